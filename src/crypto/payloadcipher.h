@@ -1,0 +1,20 @@
+// The encrypted payload of QNConfig.json: Base64 text of AES-128-CBC cipher text with PKCS#7
+// padding, under the build's payload key and IV. No header, no stored IV, no authentication.
+#ifndef VELMORA_CRYPTO_PAYLOADCIPHER_H
+#define VELMORA_CRYPTO_PAYLOADCIPHER_H
+
+#include <string>
+
+// The plain settings text of a payload; empty when it does not decrypt or is empty.
+std::string DecryptText(std::string payload);
+
+// The payload text of a plain text; empty when encryption fails.
+std::string EncryptText(std::string plain);
+
+// Decrypts length bytes of cipher text into *out. 0 on success, -1 with *out untouched on failure.
+int DecryptPayload(const char* data, unsigned length, std::string* out);
+
+// Encrypts length bytes, PKCS#7 padded, into *out. 0 on success, -1 with *out untouched on failure.
+int EncryptPayload(const char* data, int length, std::string* out);
+
+#endif  // VELMORA_CRYPTO_PAYLOADCIPHER_H
