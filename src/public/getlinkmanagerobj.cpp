@@ -1,0 +1,8 @@
+// The library's only export.
+#include "public/linkmanager.h"
+
+namespace QNCommon {
+
+ILinkManager* GetLinkManagerObj() { return LinkManager::GetInstance(); }
+
+}  // namespace QNCommon
