@@ -1,0 +1,32 @@
+#include "integration/fixture.h"
+
+#include "crypto/payloadcipher.h"
+
+namespace fixture {
+
+const char kWorkedExampleSettings[] = R"({
+  "Domain": "linkhost",
+  "ProdutctIds": {"English": 1001, "German": 1002},
+  "HomeForShow": {"Base": "linkhost/start", "German": "linkhost/start-de"},
+  "Customs": [
+    {"key": "Forum", "Parameter": "a=forum"},
+    {"key": "Caf\u00e9", "Parameter": "a=caf\u00e9 & more"}
+  ],
+  "Agent": {
+    "Base": [{"key": "Buy", "address": "linkhost/store"}],
+    "German": [
+      {"key": "Buy", "address": "Disable"},
+      {"key": "Home", "address": "linkhost/de"}
+    ],
+    "English": [
+      {"key": "Guide", "address": "disable"},
+      {"key": "Lines", "address": "linkhost/a\u2028b"}
+    ]
+  }
+})";
+
+std::string ConfigFile(const std::string& settings) {
+    return "{\"Velmora\": \"" + EncryptText(settings) + "\"}";
+}
+
+}  // namespace fixture

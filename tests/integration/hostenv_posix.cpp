@@ -1,0 +1,146 @@
+#include <dirent.h>
+#include <limits.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "integration/hostenv.h"
+
+namespace hostenv {
+namespace {
+
+std::string g_recordDir;
+int g_inotify = -1;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    if (!out) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+// A stand-in xdg-open that records its argument count and first argument, one file per call,
+// written under a temporary name and renamed so that a reader never sees half a record.
+void InstallStandInOpener(const std::string& dir) {
+    std::string script = "#!/bin/sh\n"
+                         "record=\"" + dir + "/calls/$(date +%s%N).$$\"\n"
+                         "{ printf '%s\\n' \"$#\"; printf '%s' \"$1\"; } > \"$record.tmp\"\n"
+                         "mv \"$record.tmp\" \"$record\"\n";
+    std::string opener = dir + "/bin/xdg-open";
+    WriteFile(opener, script);
+    chmod(opener.c_str(), 0755);
+    std::string path = dir + "/bin";
+    if (const char* old = std::getenv("PATH")) {
+        path += ":" + std::string(old);
+    }
+    setenv("PATH", path.c_str(), 1);
+}
+
+std::vector<std::string> RecordFiles() {
+    std::vector<std::string> names;
+    std::string listing = g_recordDir + "/calls";
+    if (DIR* dir = opendir(listing.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            bool finished = name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") != 0;
+            if (finished && name[0] != '.') {
+                names.push_back(listing + "/" + name);
+            }
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+std::string ExecutableDirectory() {
+    char path[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) {
+        throw std::runtime_error("cannot read /proc/self/exe");
+    }
+    std::string text(path, static_cast<std::size_t>(length));
+    return text.substr(0, text.rfind('/') + 1);
+}
+
+void WriteBesideExecutable(const std::string& name, const std::string& bytes) {
+    WriteFile(ExecutableDirectory() + name, bytes);
+}
+
+void RemoveBesideExecutable(const std::string& name) {
+    std::remove((ExecutableDirectory() + name).c_str());
+}
+
+void StartObserving() {
+    char pattern[] = "/tmp/velmora-opener-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        throw std::runtime_error("cannot make a temporary directory");
+    }
+    g_recordDir = pattern;
+    mkdir((g_recordDir + "/bin").c_str(), 0755);
+    mkdir((g_recordDir + "/calls").c_str(), 0755);
+    InstallStandInOpener(g_recordDir);
+
+    g_inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (g_inotify < 0 ||
+        inotify_add_watch(g_inotify, ExecutableDirectory().c_str(), IN_OPEN) < 0) {
+        throw std::runtime_error("cannot watch the executable's directory");
+    }
+}
+
+std::vector<OpenCall> WaitForOpenCalls(std::size_t count, std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::vector<std::string> files = RecordFiles();
+    while (files.size() < count && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        files = RecordFiles();
+    }
+    std::vector<OpenCall> calls;
+    for (const std::string& file : files) {
+        std::string record = ReadFile(file);
+        std::size_t lineEnd = record.find('\n');
+        OpenCall call;
+        call.address = record.substr(lineEnd + 1);
+        call.exactHandOver = record.substr(0, lineEnd) == "1";
+        calls.push_back(call);
+    }
+    return calls;
+}
+
+int CountFileOpens(const std::string& fileName) {
+    static int opens = 0;
+    alignas(inotify_event) char buffer[64 * 1024];
+    ssize_t length;
+    while ((length = read(g_inotify, buffer, sizeof buffer)) > 0) {
+        for (char* at = buffer; at < buffer + length;) {
+            auto* event = reinterpret_cast<inotify_event*>(at);
+            if (event->len > 0 && fileName == event->name) {
+                ++opens;
+            }
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    return opens;
+}
+
+std::string ExpectedHostVersion() { return ""; }
+
+}  // namespace hostenv
