@@ -1,0 +1,127 @@
+#include "platform/posix/internal.h"
+
+#include <cerrno>
+#include <climits>
+#include <mutex>
+#include <unordered_set>
+
+#include "platform/utf16.h"
+
+namespace platform {
+namespace posix {
+namespace {
+
+struct ErrnoMapping {
+    int errnoValue;
+    DWORD windowsError;
+};
+
+// The Windows code a caller would meet on Windows for the same failure.
+constexpr ErrnoMapping kErrnoMappings[] = {
+    {0, ERROR_SUCCESS},
+    {ENOENT, ERROR_FILE_NOT_FOUND},
+    {ENOTDIR, ERROR_PATH_NOT_FOUND},
+    {EACCES, ERROR_ACCESS_DENIED},
+    {EPERM, ERROR_ACCESS_DENIED},
+    {EROFS, ERROR_ACCESS_DENIED},
+    {EISDIR, ERROR_ACCESS_DENIED},  // Windows refuses to open a directory as a file
+    {EEXIST, ERROR_ALREADY_EXISTS},
+    {ENOTEMPTY, ERROR_DIR_NOT_EMPTY},
+    {ENOSPC, ERROR_DISK_FULL},
+    {EDQUOT, ERROR_DISK_FULL},
+    {EFBIG, ERROR_DISK_FULL},
+    {ENAMETOOLONG, ERROR_FILENAME_EXCED_RANGE},
+    {EMFILE, ERROR_TOO_MANY_OPEN_FILES},
+    {ENFILE, ERROR_TOO_MANY_OPEN_FILES},
+    {ENOMEM, ERROR_NOT_ENOUGH_MEMORY},
+    {EINVAL, ERROR_INVALID_PARAMETER},
+    {EBADF, ERROR_INVALID_HANDLE},
+    {EBUSY, ERROR_SHARING_VIOLATION},
+    {ETXTBSY, ERROR_SHARING_VIOLATION},
+    {ESRCH, ERROR_INVALID_PARAMETER},  // OpenProcess of an unknown process id
+    {EXDEV, ERROR_NOT_SAME_DEVICE},
+    {ELOOP, ERROR_CANT_RESOLVE_FILENAME},
+    {EIO, ERROR_IO_DEVICE},
+    {ENOSYS, ERROR_NOT_SUPPORTED},
+    {EOPNOTSUPP, ERROR_NOT_SUPPORTED},
+};
+
+std::mutex& RegistryMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::unordered_set<const HandleObject*>& Registry() {
+    static std::unordered_set<const HandleObject*> live;
+    return live;
+}
+
+}  // namespace
+
+HandleObject::HandleObject() {
+    std::lock_guard<std::mutex> lock(RegistryMutex());
+    Registry().insert(this);
+}
+
+HandleObject::~HandleObject() {
+    std::lock_guard<std::mutex> lock(RegistryMutex());
+    Registry().erase(this);
+}
+
+HandleObject* LookupHandle(HANDLE handle) {
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+        return nullptr;
+    }
+    HandleObject* object = static_cast<HandleObject*>(handle);
+    std::lock_guard<std::mutex> lock(RegistryMutex());
+    return Registry().count(object) != 0 ? object : nullptr;
+}
+
+std::string PathToUtf8(LPCWSTR path) {
+    if (path == nullptr || path[0] == 0) {
+        return std::string();
+    }
+    std::size_t length = 0;
+    while (path[length] != 0) {
+        ++length;
+    }
+    if (length > INT_MAX) {
+        return std::string();
+    }
+    const int units = static_cast<int>(length);
+    const ConversionResult measured = ConvertUtf16ToUtf8(path, units, nullptr, 0);
+    std::string result(std::size_t(measured.count), '\0');
+    if (measured.count == 0 ||
+        ConvertUtf16ToUtf8(path, units, &result[0], measured.count).count != measured.count) {
+        return std::string();
+    }
+    return result;
+}
+
+std::wstring Utf8ToUtf16(const std::string& text) {
+    if (text.empty() || text.size() > INT_MAX) {
+        return std::wstring();
+    }
+    const int bytes = static_cast<int>(text.size());
+    const ConversionResult measured = ConvertUtf8ToUtf16(text.data(), bytes, nullptr, 0);
+    std::wstring result(std::size_t(measured.count), L'\0');
+    if (measured.count == 0 ||
+        ConvertUtf8ToUtf16(text.data(), bytes, &result[0], measured.count).count !=
+            measured.count) {
+        return std::wstring();
+    }
+    return result;
+}
+
+void SetLastErrorFromErrno(int error) {
+    for (const ErrnoMapping& mapping : kErrnoMappings) {
+        if (mapping.errnoValue == error) {
+            SetLastError(mapping.windowsError);
+            return;
+        }
+    }
+    SetLastError(ERROR_GEN_FAILURE);
+}
+
+}  // namespace posix
+}  // namespace platform
