@@ -3,6 +3,8 @@
 
 namespace QNCommon {
 
-ILinkManager* GetLinkManagerObj() { return LinkManager::GetInstance(); }
+ILinkManager* GetLinkManagerObj() {
+    return LinkManager::GetInstance();
+}
 
 }  // namespace QNCommon

@@ -2,18 +2,34 @@
 #ifndef VELMORA_PUBLIC_LINKMANAGER_H
 #define VELMORA_PUBLIC_LINKMANAGER_H
 
+#include <functional>
 #include <map>
 #include <string>
 
 #include "public/agentconfig.h"
 #include "velmora/ILinkManager.h"
 
+// What OpenLink does with one request.
+enum class LinkOutcome {
+    Open,          // the address is opened
+    Disabled,      // the settings switch the page off with the override "Disable"
+    NoCustomName,  // a custom link kind came without a name
+};
+
+struct LinkAddress {
+    LinkOutcome outcome;
+    std::string address;  // the address to open; empty unless outcome is Open
+};
+
 class LinkManager : QNCommon::ILinkManager {
 public:
     // The one instance, constructed on first use (thread-safe) and destroyed at exit.
     static QNCommon::ILinkManager* GetInstance();
 
+    // Reads the settings from QNConfig.json beside the host executable.
     LinkManager();
+    // Works with prepared settings and reads no file.
+    explicit LinkManager(AgentConfig agentConfig);
     LinkManager(const LinkManager&) = delete;
     LinkManager& operator=(const LinkManager&) = delete;
 
@@ -22,9 +38,25 @@ public:
     int GetProductId() override;
     bool GetHomeForShow(char* buffer, unsigned int size) override;
 
+    // What OpenLink(kind, name) would open now: for the selected language, with the product id
+    // asked through the interface and the host executable's version read afresh.
+    LinkAddress ResolveLink(QNCommon::tagQNProductLinkType kind, const char* name);
+
+    // The address rule of OpenLink: an override from the settings for language and key, else
+    // domain + "/go?pid=" + product id + "&" + parameter + "&v=" + product version. The product
+    // id and the version are asked for only when an address is composed, in that order.
+    LinkAddress ComposeLink(const std::string& language, QNCommon::tagQNProductLinkType kind,
+                            const char* name, const std::function<int()>& productId,
+                            const std::function<std::string()>& productVersion) const;
+    LinkAddress ComposeLink(const std::string& language, QNCommon::tagQNProductLinkType kind,
+                            const char* name, int productId,
+                            const std::string& productVersion) const;
+
+    // The English name of the LCID's language as UTF-8; empty for an LCID Windows does not know.
+    std::string GetLanguageName(QNCommon::LinkLcid lcid) const;
+
 private:
     void InitLinkTables();
-    std::string GetLanguageName(QNCommon::LinkLcid lcid);
 
     std::map<QNCommon::tagQNProductLinkType, std::string> m_linkParameters;
     std::map<QNCommon::tagQNProductLinkType, std::string> m_linkKeys;

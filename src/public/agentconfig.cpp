@@ -1,0 +1,273 @@
+#include "public/agentconfig.h"
+
+#include <utility>
+#include <vector>
+
+#include "crypto/payloadcipher.h"
+#include "platform/platform.h"
+#include "public/hostpath.h"
+#include "public/util/debugassert.h"
+#include "rapidjson/document.h"
+
+// Members and elements are walked with iterators: GetObject would meet the Windows headers'
+// macro of that name.
+
+namespace {
+
+constexpr wchar_t kConfigFileName[] = L"QNConfig.json";
+constexpr DWORD kReadChunkSize = 64 * 1024;
+
+// Every text taken from the settings ends at its first NUL, "\u0000" included.
+std::string TextOf(const rapidjson::Value& value) {
+    return std::string(value.GetString());
+}
+
+const rapidjson::Value& MemberOrNull(const rapidjson::Value& object, const char* name) {
+    static const rapidjson::Value kNull;
+    const auto itMember = object.FindMember(name);
+    return itMember != object.MemberEnd() ? itMember->value : kNull;
+}
+
+// The text of a string member; false when the member is missing or is not a string.
+bool FindText(const rapidjson::Value& object, const char* name, std::string* text) {
+    const auto itMember = object.FindMember(name);
+    if (itMember == object.MemberEnd() || !itMember->value.IsString()) {
+        return false;
+    }
+    *text = TextOf(itMember->value);
+    return true;
+}
+
+// The file's bytes; empty when it cannot be opened. Others may read, write and delete the file
+// meanwhile.
+std::string ReadWholeFile(const std::wstring& path) {
+    HANDLE hFile = CreateFileW(path.c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (hFile == INVALID_HANDLE_VALUE) {
+        return std::string();
+    }
+    std::string content;
+    std::vector<char> chunk(kReadChunkSize);
+    DWORD dwRead = 0;
+    while (ReadFile(hFile, chunk.data(), kReadChunkSize, &dwRead, nullptr) && dwRead > 0) {
+        content.append(chunk.data(), dwRead);
+    }
+    CloseHandle(hFile);
+    return content;
+}
+
+// The file as the JSON reader has always seen it, through a Windows text-mode stream: Ctrl-Z
+// ends the input, CR LF reads as LF, and a NUL ends the input too.
+std::string TextModeView(const std::string& content) {
+    std::string text;
+    text.reserve(content.size());
+    for (std::size_t i = 0; i < content.size(); ++i) {
+        const char ch = content[i];
+        if (ch == '\x1A' || ch == '\0') {
+            break;
+        }
+        if (ch == '\r' && i + 1 < content.size() && content[i + 1] == '\n') {
+            continue;
+        }
+        text.push_back(ch);
+    }
+    return text;
+}
+
+}  // namespace
+
+AgentConfig::AgentConfig(NoLoad)
+    : m_domain(),
+      m_isSingleProductId(false),
+      m_productIds(),
+      m_singleProductId(0),
+      m_customs(),
+      m_agentAddresses(),
+      m_homeForShow() {}
+
+AgentConfig::AgentConfig() : AgentConfig(NoLoad{}) {
+    LoadConfig();
+}
+
+AgentConfig AgentConfig::FromHostPath(std::wstring hostPath) {
+    AgentConfig config{NoLoad{}};
+    config.LoadConfigBesideHost(std::move(hostPath));
+    return config;
+}
+
+AgentConfig AgentConfig::FromConfigFile(std::wstring path) {
+    AgentConfig config{NoLoad{}};
+    config.LoadConfigFile(std::move(path));
+    return config;
+}
+
+AgentConfig AgentConfig::FromConfigContent(std::string content) {
+    AgentConfig config{NoLoad{}};
+    config.LoadConfigContent(std::move(content));
+    return config;
+}
+
+AgentConfig AgentConfig::FromSettings(std::string settings) {
+    AgentConfig config{NoLoad{}};
+    config.ReadSettings(std::move(settings));
+    return config;
+}
+
+void AgentConfig::LoadConfig() {
+    LoadConfigBesideHost(GetHostExecutablePath());
+}
+
+void AgentConfig::LoadConfigBesideHost(std::wstring hostPath) {
+    const std::size_t posSeparator = hostPath.rfind(platform::kPathSeparator);
+    if (posSeparator == std::wstring::npos) {
+        VELMORA_ASSERT(false);
+        return;
+    }
+    LoadConfigFile(hostPath.substr(0, posSeparator + 1) + kConfigFileName);
+}
+
+void AgentConfig::LoadConfigFile(std::wstring path) {
+    LoadConfigContent(ReadWholeFile(path));
+}
+
+void AgentConfig::LoadConfigContent(std::string content) {
+    const std::string strText = TextModeView(content);
+    rapidjson::Document newDoc;
+    newDoc.Parse<rapidjson::kParseIterativeFlag>(strText.c_str());
+    if (newDoc.HasParseError()) {
+        VELMORA_ASSERT(false);
+        return;
+    }
+    std::string strAgent;
+    if (!newDoc.IsObject() || !FindText(newDoc, "Velmora", &strAgent)) {
+        VELMORA_ASSERT(false);
+        return;
+    }
+    const std::string decodeAgent = DecryptText(strAgent);
+    ReadSettings(decodeAgent);
+}
+
+void AgentConfig::ReadSettings(std::string text) {
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str());
+    if (doc.HasParseError() || !doc.IsObject()) {
+        return;
+    }
+    std::string strDomain;
+    if (!FindText(doc, "Domain", &strDomain)) {
+        return;
+    }
+    m_domain = strDomain;
+    ReadProductIds(MemberOrNull(doc, "ProdutctIds"));
+    ReadHomeForShow(MemberOrNull(doc, "HomeForShow"));
+    const auto itCustoms = doc.FindMember("Customs");
+    if (itCustoms != doc.MemberEnd()) {
+        ReadCustoms(itCustoms->value);
+    }
+    const auto itAgent = doc.FindMember("Agent");
+    if (itAgent != doc.MemberEnd()) {
+        ReadAgent(itAgent->value);
+    }
+}
+
+void AgentConfig::ReadProductIds(const JsonValue& value) {
+    if (value.IsObject()) {
+        m_isSingleProductId = false;
+        for (auto itMember = value.MemberBegin(); itMember != value.MemberEnd(); ++itMember) {
+            const auto& member = *itMember;
+            if (member.value.IsInt()) {
+                m_productIds[TextOf(member.name)] = member.value.GetInt();
+            }
+        }
+    } else if (value.IsInt()) {
+        m_isSingleProductId = true;
+        m_singleProductId = value.GetInt();
+    }
+}
+
+void AgentConfig::ReadHomeForShow(const JsonValue& value) {
+    if (!value.IsObject()) {
+        VELMORA_ASSERT(false);
+        return;
+    }
+    for (auto itMember = value.MemberBegin(); itMember != value.MemberEnd(); ++itMember) {
+        const auto& member = *itMember;
+        if (member.value.IsString()) {
+            m_homeForShow[TextOf(member.name)] = TextOf(member.value);
+        }
+    }
+}
+
+void AgentConfig::ReadCustoms(const JsonValue& value) {
+    if (!value.IsArray()) {
+        VELMORA_ASSERT(false);
+        return;
+    }
+    for (auto itElement = value.Begin(); itElement != value.End(); ++itElement) {
+        const auto& element = *itElement;
+        std::string strKey;
+        std::string strParameter;
+        if (element.IsObject() && FindText(element, "key", &strKey) &&
+            FindText(element, "Parameter", &strParameter)) {
+            m_customs[strKey] = strParameter;
+        }
+    }
+}
+
+void AgentConfig::ReadAgent(const JsonValue& value) {
+    if (!value.IsObject()) {
+        VELMORA_ASSERT(false);
+        return;
+    }
+    for (auto itMember = value.MemberBegin(); itMember != value.MemberEnd(); ++itMember) {
+        const auto& member = *itMember;
+        if (!member.value.IsArray()) {
+            continue;
+        }
+        const std::string strLanguage = TextOf(member.name);
+        const bool isBase = strLanguage == "Base";
+        for (auto itElement = member.value.Begin(); itElement != member.value.End(); ++itElement) {
+            const auto& element = *itElement;
+            std::string strKey;
+            std::string strAddress;
+            if (element.IsObject() && FindText(element, "key", &strKey) &&
+                FindText(element, "address", &strAddress)) {
+                m_agentAddresses[isBase ? strKey : strLanguage + "_" + strKey] = strAddress;
+            }
+        }
+    }
+}
+
+std::string AgentConfig::GetDomain() const {
+    return m_domain;
+}
+
+int AgentConfig::GetProductIdByLanguage(std::string language) const {
+    if (m_isSingleProductId) {
+        return m_singleProductId;
+    }
+    const auto itId = m_productIds.find(language);
+    return itId != m_productIds.end() ? itId->second : 0;
+}
+
+std::string AgentConfig::GetHomeForShowByLanguage(std::string language) const {
+    auto itText = m_homeForShow.find(language);
+    if (itText == m_homeForShow.end()) {
+        itText = m_homeForShow.find("Base");
+    }
+    return itText != m_homeForShow.end() ? itText->second : std::string();
+}
+
+std::string AgentConfig::GetAgentAddress(std::string language, std::string key) const {
+    auto itAddress = m_agentAddresses.find(language + "_" + key);
+    if (itAddress == m_agentAddresses.end()) {
+        itAddress = m_agentAddresses.find(key);
+    }
+    return itAddress != m_agentAddresses.end() ? itAddress->second : std::string();
+}
+
+std::string AgentConfig::GetCustomParameter(std::string key) const {
+    const auto itParameter = m_customs.find(key);
+    return itParameter != m_customs.end() ? itParameter->second : std::string();
+}

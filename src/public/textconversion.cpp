@@ -1,0 +1,39 @@
+#include "public/textconversion.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include "platform/platform.h"
+
+std::string WideToUtf8(std::wstring text) {
+    const int iLength = static_cast<int>(text.size());
+    const int iNeeded =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), iLength, nullptr, 0, nullptr, nullptr);
+    if (iNeeded <= 0) {
+        return std::string();
+    }
+    std::vector<char> buffer(static_cast<std::size_t>(iNeeded) + 1, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), iLength, buffer.data(), iNeeded, nullptr, nullptr);
+    buffer[iNeeded] = '\0';
+    // Up to the first NUL: an embedded NUL ends the result.
+    return std::string(buffer.data());
+}
+
+std::wstring Utf8ToWide(std::string text) {
+    const int iLength = static_cast<int>(text.size());
+    const int iNeeded = MultiByteToWideChar(CP_UTF8, 0, text.data(), iLength, nullptr, 0);
+    if (iNeeded <= 0) {
+        return std::wstring();
+    }
+    // The element count is computed in size_t, and the vector refuses a byte size it cannot
+    // represent, so the allocation fails instead of coming out too small.
+    std::vector<wchar_t> buffer(static_cast<std::size_t>(iNeeded) + 1, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), iLength, buffer.data(), iNeeded);
+    buffer[iNeeded] = L'\0';
+    // All iNeeded units: NULs inside the text are carried over.
+    std::wstring wsResult(buffer.data(), static_cast<std::size_t>(iNeeded));
+    // Every U+2028 (line separator) becomes a line feed.
+    std::replace(wsResult.begin(), wsResult.end(), L'\x2028', L'\n');
+    return wsResult;
+}
