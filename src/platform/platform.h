@@ -19,12 +19,17 @@
 
 namespace platform {
 constexpr wchar_t kPathSeparator = L'\\';
+// Characters of the root that begins an absolute local path: a drive letter, a colon and a
+// backslash.
+constexpr unsigned kPathRootLength = 3;
 }  // namespace platform
 #else
 #include "posix/winapi.h"
 
 namespace platform {
 constexpr wchar_t kPathSeparator = L'/';
+// Characters of the root that begins an absolute path: the slash.
+constexpr unsigned kPathRootLength = 1;
 }  // namespace platform
 #endif
 

@@ -2,6 +2,8 @@
 // subset of platform/platform.h, so the same logic runs on Windows and on POSIX.
 #include "public/util/common.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/platform.h"
@@ -13,6 +15,47 @@ constexpr wchar_t kQuotationMark = L'"';
 
 bool IsPathSeparator(wchar_t unit) {
     return unit == L'/' || unit == L'\\';
+}
+
+std::wstring JoinPath(const std::wstring& wsFolder, const std::wstring& wsName) {
+    return wsFolder + platform::kPathSeparator + wsName;
+}
+
+// Process names compare without regard to the case of A to Z only, as the C run-time's
+// towlower does in its default locale, whatever locale the host has set.
+void FoldAsciiCase(std::wstring& wsText) {
+    for (wchar_t& unit : wsText) {
+        if (unit >= L'A' && unit <= L'Z') {
+            unit = static_cast<wchar_t>(unit - L'A' + L'a');
+        }
+    }
+}
+
+// Calls `onMatch(processId)` for every process, in snapshot order, whose executable file name
+// equals `name` up to case, until it returns true; true when it did.
+template <typename OnMatch>
+bool VisitProcessesNamed(std::wstring name, OnMatch onMatch) {
+    FoldAsciiCase(name);
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    bool bStopped = false;
+    // The first entry is the idle process, never a match.
+    if (Process32FirstW(snapshot, &entry)) {
+        while (!bStopped && Process32NextW(snapshot, &entry)) {
+            const WCHAR* pName = entry.szExeFile;
+            std::wstring wsExeFile(pName, std::find(pName, pName + MAX_PATH, L'\0'));
+            FoldAsciiCase(wsExeFile);
+            if (wsExeFile == name) {
+                bStopped = onMatch(entry.th32ProcessID);
+            }
+        }
+    }
+    CloseHandle(snapshot);
+    return bStopped;
 }
 
 }  // namespace
@@ -49,6 +92,143 @@ std::wstring GetVersionText(std::wstring path, int fieldCount) {
         res += std::to_wstring(numbers[index]);
     }
     return res;
+}
+
+// ---------------------------------------------------------------------------------------------
+// File-system helpers
+
+bool CopyFolder(std::wstring to, std::wstring from) {
+    // Only this one level is created: a missing parent makes the copies below fail and report.
+    if (!PathFileExistsW(to.c_str())) {
+        CreateDirectoryW(to.c_str(), nullptr);
+    }
+    if (!PathFileExistsW(from.c_str())) {
+        return true;
+    }
+    WIN32_FIND_DATAW findData;
+    HANDLE find = FindFirstFileW(JoinPath(from, L"*.*").c_str(), &findData);
+    if (find == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    bool bCopied = true;
+    DWORD error = ERROR_SUCCESS;
+    do {
+        const std::wstring wsName = findData.cFileName;
+        const std::wstring wsTarget = JoinPath(to, wsName);
+        const std::wstring wsSource = JoinPath(from, wsName);
+        if ((findData.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            bCopied = CopyFileW(wsSource.c_str(), wsTarget.c_str(), FALSE) != FALSE;
+        } else if (wsName.empty() || wsName[0] != L'.') {
+            // Folders whose names begin with a full stop, "." and ".." among them, are skipped.
+            if (!PathFileExistsW(wsTarget.c_str())) {
+                CreateDirectoryW(wsTarget.c_str(), nullptr);
+            }
+            bCopied = CopyFolder(wsTarget, wsSource);
+        }
+        if (!bCopied) {
+            error = GetLastError();
+        }
+    } while (bCopied && FindNextFileW(find, &findData));
+    FindClose(find);
+    // The first failure's code, however deep, is what the outermost caller sees.
+    if (!bCopied) {
+        SetLastError(error);
+    }
+    return bCopied;
+}
+
+// Every level is attempted; only a full disk ends the walk early, since no later level could
+// be created either.
+std::uint32_t CreateDirectoryChain(std::wstring path) {
+    if (path.empty()) {
+        return ERROR_SUCCESS;
+    }
+    std::wstring wsPrefix;
+    for (wchar_t unit : path) {
+        wsPrefix += unit;
+        if (IsPathSeparator(unit) && !CreateDirectoryW(wsPrefix.c_str(), nullptr) &&
+            GetLastError() == ERROR_DISK_FULL) {
+            return ERROR_DISK_FULL;
+        }
+    }
+    // A success is reported as such, whatever an earlier level left as the last-error value.
+    return CreateDirectoryW(path.c_str(), nullptr) ? ERROR_SUCCESS : GetLastError();
+}
+
+bool IsDirectory(std::wstring path) {
+    if (path.empty()) {
+        return false;
+    }
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Every existing entry that is not a directory counts as a file.
+bool IsFile(std::wstring path) {
+    if (path.empty()) {
+        return false;
+    }
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// 0 for a path that cannot be examined: the record stays zeroed.
+std::int64_t GetFileSizeByPath(std::wstring path) {
+    if (path.empty()) {
+        return 0;
+    }
+    struct _stat64 status;
+    std::memset(&status, 0, sizeof status);
+    _wstat64(path.c_str(), &status);
+    return status.st_size;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Process and platform helpers
+
+int IsProcessRunning(std::wstring name) {
+    return VisitProcessesNamed(name, [](DWORD) { return true; }) ? 1 : 0;
+}
+
+// A match we may not terminate (another user's process) is passed over; the first one we may
+// is terminated, and no later one is looked at.
+bool KillProcessByName(std::wstring name) {
+    bool bTerminated = false;
+    VisitProcessesNamed(name, [&bTerminated](DWORD processId) {
+        HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, processId);
+        if (process == nullptr) {
+            return false;
+        }
+        bTerminated = TerminateProcess(process, 0) != FALSE;
+        CloseHandle(process);
+        return true;
+    });
+    return bTerminated;
+}
+
+bool IsWow64() {
+    // Looked up at run time: systems without 64-bit support may lack the function.
+    using IsWow64ProcessFunction = decltype(&IsWow64Process);
+    HMODULE kernel = GetModuleHandleW(L"kernel32");
+    FARPROC function = kernel != nullptr ? GetProcAddress(kernel, "IsWow64Process") : nullptr;
+    if (function == nullptr) {
+        return false;
+    }
+    // Through the generic function type, which converts to any other without complaint.
+    auto isWow64Process =
+        reinterpret_cast<IsWow64ProcessFunction>(reinterpret_cast<void (*)()>(function));
+    BOOL bWow64 = FALSE;
+    isWow64Process(GetCurrentProcess(), &bWow64);
+    return bWow64 != FALSE;
+}
+
+// The host executable's path begins with its root: "C:\" on Windows, "/" elsewhere. A path
+// that fills the buffer need not end in a NUL on every Windows version.
+std::string GetHostDriveRoot() {
+    char szPath[512] = {};
+    GetModuleFileNameA(nullptr, szPath, sizeof szPath);
+    const std::string strPath(szPath, strnlen(szPath, sizeof szPath));
+    return strPath.substr(0, platform::kPathRootLength);
 }
 
 // ---------------------------------------------------------------------------------------------
