@@ -1,0 +1,310 @@
+#include "crypto/aesmodes.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
+#include "public/util/debugassert.h"
+
+namespace {
+
+constexpr unsigned kBlockSize = 16;
+// An update holds back up to this many bytes: encryption a partial block, decryption also a
+// whole last block, which its final needs for the padding.
+constexpr unsigned kEncryptHoldBack = 15;
+constexpr unsigned kDecryptHoldBack = 16;
+
+void Xor16(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b) {
+    std::uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 8);
+    std::memcpy(&a1, a + 8, 8);
+    std::memcpy(&b0, b, 8);
+    std::memcpy(&b1, b + 8, 8);
+    a0 ^= b0;
+    a1 ^= b1;
+    std::memcpy(out, &a0, 8);
+    std::memcpy(out + 8, &a1, 8);
+}
+
+// One block X (x) into Y (y) for each mode and direction. x and y never overlap: x lies in the
+// caller's input or in `pending`, y in the caller's output.
+using BlockTransform = void (*)(AesContext* context, const std::uint8_t* x, std::uint8_t* y);
+
+void EcbEncrypt(AesContext* context, const std::uint8_t* x, std::uint8_t* y) {
+    std::memcpy(y, x, kBlockSize);
+    AesEncryptBlock(&context->keySchedule, y);
+}
+
+void EcbDecrypt(AesContext* context, const std::uint8_t* x, std::uint8_t* y) {
+    std::memcpy(y, x, kBlockSize);
+    AesDecryptBlock(&context->keySchedule, y);
+}
+
+void CbcEncrypt(AesContext* context, const std::uint8_t* x, std::uint8_t* y) {
+    Xor16(y, x, context->feedback);
+    AesEncryptBlock(&context->keySchedule, y);
+    std::memcpy(context->feedback, y, kBlockSize);
+}
+
+void CbcDecrypt(AesContext* context, const std::uint8_t* x, std::uint8_t* y) {
+    std::memcpy(y, x, kBlockSize);
+    AesDecryptBlock(&context->keySchedule, y);
+    Xor16(y, y, context->feedback);
+    std::memcpy(context->feedback, x, kBlockSize);
+}
+
+// OFB is its own inverse.
+void OfbCrypt(AesContext* context, const std::uint8_t* x, std::uint8_t* y) {
+    AesEncryptBlock(&context->keySchedule, context->feedback);
+    Xor16(y, x, context->feedback);
+}
+
+void CfbEncrypt(AesContext* context, const std::uint8_t* x, std::uint8_t* y) {
+    AesEncryptBlock(&context->keySchedule, context->feedback);
+    Xor16(context->feedback, context->feedback, x);
+    std::memcpy(y, context->feedback, kBlockSize);
+}
+
+void CfbDecrypt(AesContext* context, const std::uint8_t* x, std::uint8_t* y) {
+    AesEncryptBlock(&context->keySchedule, context->feedback);
+    Xor16(y, x, context->feedback);
+    std::memcpy(context->feedback, x, kBlockSize);
+}
+
+// `pending` holds at most one block; a larger count means the context was never reset.
+bool PendingCountIsValid(const AesContext* context) {
+    if (context->pendingCount > kBlockSize) {
+        VELMORA_ASSERT(false);
+        return false;
+    }
+    return true;
+}
+
+// The update worker shared by every mode and direction: completes the pending block, runs
+// whole blocks straight from the input and keeps the rest (more than holdBack bytes are never
+// kept) for the next call.
+template <BlockTransform transform, unsigned holdBack>
+int RunUpdate(AesContext* context, const std::uint8_t* in, unsigned inLen, std::uint8_t* out,
+              unsigned* outLen) {
+    *outLen = 0;
+    if (!PendingCountIsValid(context)) {
+        return AesErrParam;
+    }
+    const std::uint64_t total = std::uint64_t{context->pendingCount} + inLen;
+    if (total <= holdBack) {
+        if (inLen != 0) {
+            std::memcpy(context->pending + context->pendingCount, in, inLen);
+        }
+        context->pendingCount = static_cast<unsigned>(total);
+        return AesOk;
+    }
+    // The output count must fit its unsigned result.
+    if (total > UINT_MAX || in == out) {
+        return AesErrParam;
+    }
+
+    const unsigned firstPart = kBlockSize - context->pendingCount;
+    if (firstPart == kBlockSize) {
+        transform(context, in, out);
+    } else {
+        std::memcpy(context->pending + context->pendingCount, in, firstPart);
+        transform(context, context->pending, out);
+    }
+    in += firstPart;
+    unsigned remaining = inLen - firstPart;
+    std::uint8_t* next = out + kBlockSize;
+    while (remaining > holdBack) {
+        transform(context, in, next);
+        in += kBlockSize;
+        next += kBlockSize;
+        remaining -= kBlockSize;
+    }
+    if (remaining != 0) {
+        std::memcpy(context->pending, in, remaining);
+    }
+    context->pendingCount = remaining;
+    *outLen = static_cast<unsigned>(total - remaining);
+    return AesOk;
+}
+
+template <BlockTransform transform>
+int PaddedEncryptFinal(AesContext* context, std::uint8_t* out, unsigned* outLen) {
+    *outLen = 0;
+    const unsigned padded =
+        AesPadBlock(context->pending, context->pendingCount, kBlockSize, context->padding);
+    if (padded > kBlockSize) {
+        return static_cast<int>(padded);
+    }
+    if (padded == 0) {
+        return AesOk;
+    }
+    transform(context, context->pending, out);
+    *outLen = kBlockSize;
+    return AesOk;
+}
+
+template <BlockTransform transform>
+int PaddedDecryptFinal(AesContext* context, std::uint8_t* out, unsigned* outLen) {
+    *outLen = 0;
+    // No data at all decrypts to nothing, without a padding check.
+    if (context->pendingCount == 0) {
+        return AesOk;
+    }
+    if (context->pendingCount != kBlockSize) {
+        return AesErrCipherLength;
+    }
+    transform(context, context->pending, out);
+    const unsigned padding = AesUnpadBlock(out, kBlockSize, context->padding);
+    if (padding > kBlockSize) {
+        return static_cast<int>(padding);
+    }
+    *outLen = kBlockSize - padding;
+    return AesOk;
+}
+
+// OFB and CFB end with the pending bytes XORed with one more key-stream block; they never pad.
+int StreamFinal(AesContext* context, std::uint8_t* out, unsigned* outLen) {
+    *outLen = 0;
+    if (!PendingCountIsValid(context)) {
+        return AesErrParam;
+    }
+    AesEncryptBlock(&context->keySchedule, context->feedback);
+    for (unsigned i = 0; i < context->pendingCount; ++i) {
+        out[i] = context->pending[i] ^ context->feedback[i];
+    }
+    *outLen = context->pendingCount;
+    return AesOk;
+}
+
+int ResetPass(AesContext* context) {
+    context->pendingCount = 0;
+    if (context->mode != AesModeEcb) {
+        std::memcpy(context->feedback, context->iv, kBlockSize);
+    }
+    return AesOk;
+}
+
+}  // namespace
+
+void AesInitContext(int mode, int padding, const unsigned char* iv, AesContext* context) {
+    context->mode = mode;
+    context->padding = padding;
+    if (iv != nullptr) {
+        std::memcpy(context->iv, iv, kBlockSize);
+    } else {
+        std::memset(context->iv, 0, kBlockSize);
+    }
+}
+
+int AesEncryptReset(AesContext* context) {
+    return ResetPass(context);
+}
+
+int AesDecryptReset(AesContext* context) {
+    return ResetPass(context);
+}
+
+int AesEncryptUpdate(AesContext* context, const unsigned char* in, unsigned inLen,
+                     unsigned char* out, unsigned* outLen) {
+    switch (context->mode) {
+        case AesModeEcb:
+            return RunUpdate<EcbEncrypt, kEncryptHoldBack>(context, in, inLen, out, outLen);
+        case AesModeCbc:
+            return RunUpdate<CbcEncrypt, kEncryptHoldBack>(context, in, inLen, out, outLen);
+        case AesModeOfb:
+            return RunUpdate<OfbCrypt, kEncryptHoldBack>(context, in, inLen, out, outLen);
+        case AesModeCfb:
+            return RunUpdate<CfbEncrypt, kEncryptHoldBack>(context, in, inLen, out, outLen);
+        default:
+            *outLen = 0;
+            return AesErrParam;
+    }
+}
+
+int AesDecryptUpdate(AesContext* context, const unsigned char* in, unsigned inLen,
+                     unsigned char* out, unsigned* outLen) {
+    switch (context->mode) {
+        case AesModeEcb:
+            return RunUpdate<EcbDecrypt, kDecryptHoldBack>(context, in, inLen, out, outLen);
+        case AesModeCbc:
+            return RunUpdate<CbcDecrypt, kDecryptHoldBack>(context, in, inLen, out, outLen);
+        case AesModeOfb:
+            return RunUpdate<OfbCrypt, kDecryptHoldBack>(context, in, inLen, out, outLen);
+        case AesModeCfb:
+            return RunUpdate<CfbDecrypt, kDecryptHoldBack>(context, in, inLen, out, outLen);
+        default:
+            *outLen = 0;
+            return AesErrParam;
+    }
+}
+
+int AesEncryptFinal(AesContext* context, unsigned char* out, unsigned* outLen) {
+    switch (context->mode) {
+        case AesModeEcb:
+            return PaddedEncryptFinal<EcbEncrypt>(context, out, outLen);
+        case AesModeCbc:
+            return PaddedEncryptFinal<CbcEncrypt>(context, out, outLen);
+        case AesModeOfb:
+        case AesModeCfb:
+            return StreamFinal(context, out, outLen);
+        default:
+            *outLen = 0;
+            return AesErrParam;
+    }
+}
+
+int AesDecryptFinal(AesContext* context, unsigned char* out, unsigned* outLen) {
+    switch (context->mode) {
+        case AesModeEcb:
+            return PaddedDecryptFinal<EcbDecrypt>(context, out, outLen);
+        case AesModeCbc:
+            return PaddedDecryptFinal<CbcDecrypt>(context, out, outLen);
+        case AesModeOfb:
+        case AesModeCfb:
+            return StreamFinal(context, out, outLen);
+        default:
+            *outLen = 0;
+            return AesErrParam;
+    }
+}
+
+unsigned AesPadBlock(unsigned char* block, unsigned used, unsigned blockSize, int padding) {
+    switch (padding) {
+        case AesPaddingNone:
+            return used != 0 ? static_cast<unsigned>(AesErrPartialBlock) : 0u;
+        case AesPaddingPkcs7: {
+            // The padding value must fit a byte and there must be room for at least one.
+            if (used >= blockSize || blockSize > 255) {
+                return AesErrParam;
+            }
+            const unsigned count = blockSize - used;
+            std::memset(block + used, static_cast<int>(count), count);
+            return count;
+        }
+        default:
+            return AesErrParam;
+    }
+}
+
+unsigned AesUnpadBlock(const unsigned char* block, unsigned size, int padding) {
+    switch (padding) {
+        case AesPaddingNone:
+            return 0;
+        case AesPaddingPkcs7: {
+            if (size == 0) {
+                return AesErrPadding;
+            }
+            const unsigned count = block[size - 1];
+            if (count == 0 || count > size) {
+                return AesErrPadding;
+            }
+            unsigned mismatch = 0;
+            for (unsigned i = size - count; i < size; ++i) {
+                mismatch |= block[i] ^ count;
+            }
+            return mismatch != 0 ? static_cast<unsigned>(AesErrPadding) : count;
+        }
+        default:
+            return AesErrParam;
+    }
+}

@@ -1,0 +1,119 @@
+#include "crypto/payloadcipher.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "crypto/aes.h"
+#include "crypto/aesmodes.h"
+#include "crypto/base64.h"
+#include "velmora/payloadsettings.h"
+
+namespace {
+
+constexpr unsigned kPayloadKeyBytes = 16;
+constexpr unsigned kPayloadIvBytes = 16;
+constexpr unsigned kBlockBytes = 16;
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+using WorkingBuffer = std::unique_ptr<unsigned char, FreeDeleter>;
+
+// A zero-filled working buffer of nSize bytes; sizes beyond the address space saturate, so the
+// allocation fails instead of coming back too small.
+WorkingBuffer AllocateWorkingBuffer(std::uint64_t nSize) {
+    const std::size_t nBytes = nSize > SIZE_MAX ? SIZE_MAX : static_cast<std::size_t>(nSize);
+    return WorkingBuffer(static_cast<unsigned char*>(std::calloc(nBytes, 1)));
+}
+
+// A setting's text copied into a zeroed buffer: a shorter text is completed with zero bytes and
+// bytes beyond the buffer are not used.
+template <std::size_t kTextSize>
+void CopySetting(const char (&szSetting)[kTextSize], unsigned char* pBuffer, unsigned nBytes) {
+    const std::size_t nText = std::strlen(szSetting);
+    std::memcpy(pBuffer, szSetting, nText < nBytes ? nText : nBytes);
+}
+
+// One CBC pass with PKCS#7 padding over nLength bytes under the payload key and IV. On success
+// *out holds exactly the produced bytes; on failure it is untouched.
+int RunPayloadPass(bool bEncrypt, const unsigned char* pData, unsigned nLength,
+                   std::uint64_t nBufferSize, std::string* out) {
+    const WorkingBuffer pBuffer = AllocateWorkingBuffer(nBufferSize);
+    if (!pBuffer) {
+        return -1;
+    }
+    unsigned char key[32] = {};
+    unsigned char iv[kPayloadIvBytes] = {};
+    CopySetting(kPayloadKey, key, kPayloadKeyBytes);
+    CopySetting(kPayloadIv, iv, kPayloadIvBytes);
+
+    AesContext context;
+    std::memset(&context, 0, sizeof context);
+    AesInitContext(AesModeCbc, AesPaddingPkcs7, iv, &context);
+    unsigned nUpdate = 0;
+    unsigned nFinal = 0;
+    int result;
+    if (bEncrypt) {
+        result = AesSetEncryptKey(key, kPayloadKeyBytes, &context);
+        if (result == AesOk) {
+            result = AesEncryptReset(&context);
+        }
+        if (result == AesOk) {
+            result = AesEncryptUpdate(&context, pData, nLength, pBuffer.get(), &nUpdate);
+        }
+        if (result == AesOk) {
+            result = AesEncryptFinal(&context, pBuffer.get() + nUpdate, &nFinal);
+        }
+    } else {
+        result = AesSetDecryptKey(key, kPayloadKeyBytes, &context);
+        if (result == AesOk) {
+            result = AesDecryptReset(&context);
+        }
+        if (result == AesOk) {
+            result = AesDecryptUpdate(&context, pData, nLength, pBuffer.get(), &nUpdate);
+        }
+        if (result == AesOk) {
+            result = AesDecryptFinal(&context, pBuffer.get() + nUpdate, &nFinal);
+        }
+    }
+    if (result != AesOk) {
+        return -1;
+    }
+    out->assign(reinterpret_cast<const char*>(pBuffer.get()), std::size_t{nUpdate} + nFinal);
+    return 0;
+}
+
+}  // namespace
+
+std::string DecryptText(std::string payload) {
+    // A Base64 text holds no NUL; anything behind one is not part of the payload.
+    const std::string strCipher = Base64DecodeText(std::string(payload.c_str()));
+    std::string strPlain;
+    DecryptPayload(strCipher.data(), static_cast<unsigned>(strCipher.size()), &strPlain);
+    return strPlain;
+}
+
+std::string EncryptText(std::string plain) {
+    std::string strCipher;
+    if (plain.size() > static_cast<std::size_t>(INT32_MAX)) {
+        return std::string();
+    }
+    EncryptPayload(plain.data(), static_cast<int>(plain.size()), &strCipher);
+    return Base64EncodeText(strCipher);
+}
+
+int DecryptPayload(const char* data, unsigned length, std::string* out) {
+    return RunPayloadPass(false, reinterpret_cast<const unsigned char*>(data), length,
+                          std::uint64_t{length} + 2, out);
+}
+
+int EncryptPayload(const char* data, int length, std::string* out) {
+    if (length < 0) {
+        return -1;
+    }
+    const auto nLength = static_cast<unsigned>(length);
+    return RunPayloadPass(true, reinterpret_cast<const unsigned char*>(data), nLength,
+                          (std::uint64_t{nLength} / kBlockBytes + 1) * kBlockBytes + 4, out);
+}
