@@ -9,72 +9,63 @@ namespace {
 constexpr std::uint32_t kReplacement = 0xFFFD;
 constexpr std::uint32_t kInvalid = 0xFFFFFFFF;
 
-// The length of a well-formed sequence that begins with `lead`, and the range its second byte
-// must fall in (the later bytes are plain continuation bytes, 80 to BF). Leads that begin no
-// well-formed sequence (80 to C1, F5 to FF) have length 0.
-struct LeadByte {
-    int length;
-    unsigned char secondLow;
-    unsigned char secondHigh;
-};
-
-LeadByte ClassifyLead(unsigned char lead) {
-    if (lead < 0xC2) {
-        return {0, 0, 0};
+// The number of continuation bytes a lead byte announces; 0 for bytes that begin no sequence
+// (80 to C1, F5 to FF).
+int TrailCount(unsigned char lead) {
+    if (lead < 0xC2 || lead > 0xF4) {
+        return 0;
     }
-    if (lead < 0xE0) {
-        return {2, 0x80, 0xBF};
-    }
-    if (lead == 0xE0) {
-        return {3, 0xA0, 0xBF};  // below A0 would be an overlong form
-    }
-    if (lead == 0xED) {
-        return {3, 0x80, 0x9F};  // above 9F would encode a surrogate
-    }
-    if (lead < 0xF0) {
-        return {3, 0x80, 0xBF};
-    }
-    if (lead == 0xF0) {
-        return {4, 0x90, 0xBF};  // below 90 would be an overlong form
-    }
-    if (lead < 0xF4) {
-        return {4, 0x80, 0xBF};
-    }
-    if (lead == 0xF4) {
-        return {4, 0x80, 0x8F};  // above 8F would lie beyond U+10FFFF
-    }
-    return {0, 0, 0};
+    return lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
 }
 
-// Decodes one character at `text`; `*codePoint` is kInvalid for an ill-formed sequence, which
-// then covers the lead byte and every following byte that still fitted a well-formed sequence.
-// Returns the number of bytes consumed, at least 1.
+bool IsContinuation(unsigned char unit) {
+    return (unit & 0xC0) == 0x80;
+}
+
+// Decodes one character at `text`; `*codePoint` is kInvalid for an ill-formed sequence.
+// Returns the number of bytes consumed, at least 1. Windows takes the bytes of an ill-formed
+// sequence this way: a continuation byte that cannot follow is left for the next character;
+// the second byte of an overlong form, of an encoded surrogate or of a value beyond U+10FFFF
+// is consumed with the lead; a sequence cut off by the end of the input takes the
+// continuation bytes that remain.
 int DecodeUtf8(const unsigned char* text, const unsigned char* end, std::uint32_t* codePoint) {
     const unsigned char lead = text[0];
+    *codePoint = kInvalid;
     if (lead < 0x80) {
         *codePoint = lead;
         return 1;
     }
-    const LeadByte shape = ClassifyLead(lead);
-    *codePoint = kInvalid;
-    if (shape.length == 0) {
+    const int trail = TrailCount(lead);
+    if (trail == 0) {
         return 1;
     }
-    std::uint32_t value = lead & (0xFF >> (shape.length + 1));
-    for (int i = 1; i < shape.length; ++i) {
-        if (text + i == end) {
+    if (end - text <= trail) {
+        int consumed = 1;
+        while (text + consumed < end && IsContinuation(text[consumed])) {
+            ++consumed;
+        }
+        return consumed;
+    }
+    if (!IsContinuation(text[1])) {
+        return 1;
+    }
+    // The lead and the second byte fix the smallest code point the sequence can reach: enough
+    // to recognise an overlong form, an encoded surrogate and a value beyond U+10FFFF.
+    std::uint32_t value = ((lead & (0x3F >> trail)) << 6) | (text[1] & 0x3F);
+    const std::uint32_t smallest = value << (6 * (trail - 1));
+    const bool overlong = smallest < (trail == 2 ? 0x800u : 0x10000u);
+    const bool surrogate = trail == 2 && smallest >= 0xD800 && smallest <= 0xDFFF;
+    if (trail > 1 && (overlong || surrogate || smallest > 0x10FFFF)) {
+        return 2;
+    }
+    for (int i = 2; i <= trail; ++i) {
+        if (!IsContinuation(text[i])) {
             return i;
         }
-        const unsigned char unit = text[i];
-        const unsigned char low = i == 1 ? shape.secondLow : 0x80;
-        const unsigned char high = i == 1 ? shape.secondHigh : 0xBF;
-        if (unit < low || unit > high) {
-            return i;
-        }
-        value = (value << 6) | (unit & 0x3F);
+        value = (value << 6) | (text[i] & 0x3F);
     }
     *codePoint = value;
-    return shape.length;
+    return trail + 1;
 }
 
 bool IsHighSurrogate(std::uint32_t unit) {
@@ -124,30 +115,36 @@ ConversionResult ConvertUtf8ToUtf16(const char* text, int length, wchar_t* out, 
     const std::size_t byteCount = length < 0 ? std::strlen(text) + 1 : std::size_t(length);
     const unsigned char* position = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* const end = position + byteCount;
+    bool sawInvalid = false;
     int count = 0;
     while (position < end) {
         std::uint32_t codePoint = 0;
         position += DecodeUtf8(position, end, &codePoint);
         if (codePoint == kInvalid) {
-            if (rejectInvalid) {
-                return Failure(kConversionNoTranslation);
-            }
+            sawInvalid = true;
             codePoint = kReplacement;
         }
-        const int units = codePoint > 0xFFFF ? 2 : 1;
+        wchar_t units[2] = {static_cast<wchar_t>(codePoint), 0};
+        int unitCount = 1;
+        if (codePoint > 0xFFFF) {
+            units[0] = static_cast<wchar_t>(0xD800 + ((codePoint - 0x10000) >> 10));
+            units[1] = static_cast<wchar_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
+            unitCount = 2;
+        }
         if (outSize == 0) {
-            count += units;
+            count += unitCount;
             continue;
         }
-        if (count + units > outSize) {
-            return Failure(kConversionInsufficientBuffer);
+        // Windows fills the buffer to its last unit, half a surrogate pair included.
+        for (int i = 0; i < unitCount; ++i) {
+            if (count == outSize) {
+                return Failure(kConversionInsufficientBuffer);
+            }
+            out[count++] = units[i];
         }
-        if (units == 2) {
-            out[count++] = static_cast<wchar_t>(0xD800 + ((codePoint - 0x10000) >> 10));
-            out[count++] = static_cast<wchar_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
-        } else {
-            out[count++] = static_cast<wchar_t>(codePoint);
-        }
+    }
+    if (sawInvalid && rejectInvalid) {
+        return Failure(kConversionNoTranslation);
     }
     return {count, 0};
 }
@@ -168,14 +165,13 @@ ConversionResult ConvertUtf16ToUtf8(const wchar_t* text, int length, char* out, 
     }
     const wchar_t* position = text;
     const wchar_t* const end = text + unitCount;
+    bool sawInvalid = false;
     int count = 0;
     while (position < end) {
         std::uint32_t codePoint = 0;
         position += DecodeUtf16(position, end, &codePoint);
         if (codePoint == kInvalid) {
-            if (rejectInvalid) {
-                return Failure(kConversionNoTranslation);
-            }
+            sawInvalid = true;
             codePoint = kReplacement;
         }
         unsigned char bytes[4];
@@ -204,6 +200,9 @@ ConversionResult ConvertUtf16ToUtf8(const wchar_t* text, int length, char* out, 
         }
         std::memcpy(out + count, bytes, std::size_t(size));
         count += size;
+    }
+    if (sawInvalid && rejectInvalid) {
+        return Failure(kConversionNoTranslation);
     }
     return {count, 0};
 }

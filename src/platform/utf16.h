@@ -23,15 +23,17 @@ struct ConversionResult {
 
 // Decodes `length` UTF-8 bytes (-1: up to and including the terminating NUL) into at most
 // `outSize` UTF-16 units; an output size of 0 only measures. Each invalid sequence becomes one
-// U+FFFD, split the way Windows splits them; with `rejectInvalid` such input fails instead.
-// Units outside the buffer are never written; on a too-small buffer the units that fit are.
+// U+FFFD, split the way Windows splits them; with `rejectInvalid` such input then fails (after
+// converting, as Windows does). Units outside the buffer are never written; on a too-small
+// buffer the units that fit are, and that failure takes precedence over invalid input.
 ConversionResult ConvertUtf8ToUtf16(const char* text, int length, wchar_t* out, int outSize,
                                     bool rejectInvalid = false);
 
 // Encodes `length` UTF-16 units (-1: up to and including the terminating NUL) as UTF-8. An
 // unpaired surrogate, and on platforms whose wchar_t is wider than 16 bits any element above
-// 0xFFFF, becomes U+FFFD (EF BF BD), or fails with `rejectInvalid`. A character that does not
-// fit whole into the buffer is not begun.
+// 0xFFFF, becomes U+FFFD (EF BF BD); with `rejectInvalid` such input then fails. A character
+// that does not fit whole into the buffer is not begun; a too-small buffer takes precedence
+// over invalid input.
 ConversionResult ConvertUtf16ToUtf8(const wchar_t* text, int length, char* out, int outSize,
                                     bool rejectInvalid = false);
 
