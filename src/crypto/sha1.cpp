@@ -1,0 +1,102 @@
+#include "crypto/sha1.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "public/util/debugassert.h"
+
+namespace {
+
+std::uint32_t Sha1Rotl(std::uint32_t value, unsigned steps) {
+    return (value << steps) | (value >> (32 - steps));
+}
+
+void Sha1ClearBlock(std::uint32_t w[16]) {
+    std::memset(w, 0, 16 * sizeof(std::uint32_t));
+}
+
+// One compression of the block in w[0..15] into state; w[16..79] is the message schedule.
+void Sha1Compress(std::uint32_t state[5], std::uint32_t w[80]) {
+    std::uint32_t a = state[0];
+    std::uint32_t b = state[1];
+    std::uint32_t c = state[2];
+    std::uint32_t d = state[3];
+    std::uint32_t e = state[4];
+    for (int t = 0; t < 80; ++t) {
+        if (t >= 16) {
+            w[t] = Sha1Rotl(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
+        }
+        std::uint32_t f;
+        std::uint32_t k;
+        if (t < 20) {
+            f = (b & c) | (~b & d);
+            k = 0x5A827999;
+        } else if (t < 40) {
+            f = b ^ c ^ d;
+            k = 0x6ED9EBA1;
+        } else if (t < 60) {
+            f = (b & c) | (b & d) | (c & d);
+            k = 0x8F1BBCDC;
+        } else {
+            f = b ^ c ^ d;
+            k = 0xCA62C1D6;
+        }
+        const std::uint32_t temp = Sha1Rotl(a, 5) + f + e + k + w[t];
+        e = d;
+        d = c;
+        c = Sha1Rotl(b, 30);
+        b = a;
+        a = temp;
+    }
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+    state[4] += e;
+}
+
+// Byte i of a block goes into word i / 4, the first byte of each word most significant.
+void Sha1PlaceByte(std::uint32_t w[16], unsigned i, std::uint8_t byte) {
+    w[i / 4] |= std::uint32_t{byte} << (8 * (3 - i % 4));
+}
+
+}  // namespace
+
+void Sha1Digest(const void* data, int length, unsigned char digest[20]) {
+    if (length < 0) {
+        VELMORA_ASSERT(false);
+        std::memset(digest, 0, 20);
+        return;
+    }
+    std::uint32_t state[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
+    std::uint32_t w[80];
+    const auto* pBytes = static_cast<const std::uint8_t*>(data);
+    unsigned nRemaining = static_cast<unsigned>(length);
+    for (; nRemaining >= 64; nRemaining -= 64, pBytes += 64) {
+        for (int i = 0; i < 16; ++i) {
+            w[i] = (std::uint32_t{pBytes[4 * i]} << 24) | (std::uint32_t{pBytes[4 * i + 1]} << 16) |
+                   (std::uint32_t{pBytes[4 * i + 2]} << 8) | std::uint32_t{pBytes[4 * i + 3]};
+        }
+        Sha1Compress(state, w);
+    }
+
+    Sha1ClearBlock(w);
+    for (unsigned i = 0; i < nRemaining; ++i) {
+        Sha1PlaceByte(w, i, pBytes[i]);
+    }
+    Sha1PlaceByte(w, nRemaining, 0x80);
+    if (nRemaining >= 56) {
+        Sha1Compress(state, w);
+        Sha1ClearBlock(w);
+    }
+    // The length field is the full 64-bit bit count: a 32-bit one would wrap for messages of
+    // 512 MiB and more and give wrong digests for them.
+    const std::uint64_t nBits = static_cast<std::uint64_t>(length) * 8;
+    w[14] = static_cast<std::uint32_t>(nBits >> 32);
+    w[15] = static_cast<std::uint32_t>(nBits);
+    Sha1Compress(state, w);
+
+    for (int i = 0; i < 20; ++i) {
+        digest[i] = static_cast<unsigned char>(state[i / 4] >> (8 * (3 - i % 4)));
+    }
+}
