@@ -38,22 +38,35 @@ std::string ReadWholeFile(const std::string& strPath) {
     return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
 }
 
+std::string BaseName(const std::string& strPath) {
+    return strPath.substr(strPath.find_last_of('/') + 1);
+}
+
 // The file name of the process's executable image, as Windows reports it: no folder. The
-// image's link is readable for our own processes; for others (and kernel threads) the
-// kernel's short command name stands in.
+// image's link is readable for our own processes. For others (and kernel threads) the kernel's
+// command name stands in, which it cuts to 15 bytes; a longer name is taken from the start of
+// the command line when that begins with the command name.
 std::string ExecutableName(const std::string& strProcDir, const std::string& strCommand) {
     std::string strTarget(PATH_MAX, '\0');
     const ssize_t length = readlink((strProcDir + "/exe").c_str(), &strTarget[0], strTarget.size());
-    if (length <= 0 || std::size_t(length) >= strTarget.size()) {
-        return strCommand;
+    if (length > 0 && std::size_t(length) < strTarget.size()) {
+        strTarget.resize(std::size_t(length));
+        static const std::string kDeleted = " (deleted)";
+        if (strTarget.size() > kDeleted.size() &&
+            strTarget.compare(strTarget.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0) {
+            strTarget.resize(strTarget.size() - kDeleted.size());
+        }
+        return BaseName(strTarget);
     }
-    strTarget.resize(std::size_t(length));
-    static const std::string kDeleted = " (deleted)";
-    if (strTarget.size() > kDeleted.size() &&
-        strTarget.compare(strTarget.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0) {
-        strTarget.resize(strTarget.size() - kDeleted.size());
+    constexpr std::size_t kLongestCommand = 15;
+    if (strCommand.size() == kLongestCommand) {
+        const std::string strCommandLine = ReadWholeFile(strProcDir + "/cmdline");
+        const std::string strFirst = BaseName(strCommandLine.substr(0, strCommandLine.find('\0')));
+        if (strFirst.compare(0, kLongestCommand, strCommand) == 0) {
+            return strFirst;
+        }
     }
-    return strTarget.substr(strTarget.find_last_of('/') + 1);
+    return strCommand;
 }
 
 // The record of one live process, from /proc/<id>/stat; false for a process that has ended
