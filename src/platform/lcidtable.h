@@ -1,0 +1,31 @@
+// The English language name of a Windows locale identifier (LCID), kept as data, so that the
+// POSIX layer answers GetLocaleInfoW(LOCALE_SENGLANGUAGE) as Windows does. Portable: the
+// Windows lane checks every entry against the real GetLocaleInfoW.
+#ifndef VELMORA_PLATFORM_LCIDTABLE_H
+#define VELMORA_PLATFORM_LCIDTABLE_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+struct LanguageName {
+    std::uint32_t lcid;
+    const wchar_t* name;  // UTF-16 units, zero-terminated
+};
+
+struct LanguageNameTable {
+    const LanguageName* entries;  // sorted by LCID, ascending, each LCID once
+    std::size_t count;
+};
+
+// Every entry of the table.
+LanguageNameTable AllLanguageNames();
+
+// The English name of the language of `lcid`, such as "English" for 0x0409 and 0x0809; null
+// for an LCID that Windows does not know.
+const wchar_t* FindEnglishLanguageName(std::uint32_t lcid);
+
+}  // namespace platform
+
+#endif  // VELMORA_PLATFORM_LCIDTABLE_H

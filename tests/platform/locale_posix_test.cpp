@@ -1,0 +1,39 @@
+// What our GetLocaleInfoW refuses: it knows only LOCALE_SENGLANGUAGE, and no default locale.
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(GetLocaleInfoW, OtherItemsFailWithInvalidParameter) {
+    wchar_t szData[100] = {};
+    for (LCTYPE type :
+         {LCTYPE{0}, LCTYPE{0x0002} /* LOCALE_SLANGUAGE */, LCTYPE{0x1002} /* LOCALE_SENGCOUNTRY */,
+          LCTYPE{0x80001001} /* with LOCALE_NOUSEROVERRIDE */}) {
+        SetLastError(0);
+        EXPECT_EQ(GetLocaleInfoW(0x0409, type, szData, 100), 0) << std::hex << type;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    }
+}
+
+TEST(GetLocaleInfoW, BadBuffersFailWithInvalidParameter) {
+    wchar_t szData[100] = {};
+    SetLastError(0);
+    EXPECT_EQ(GetLocaleInfoW(0x0409, LOCALE_SENGLANGUAGE, nullptr, 100), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    SetLastError(0);
+    EXPECT_EQ(GetLocaleInfoW(0x0409, LOCALE_SENGLANGUAGE, szData, -1), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST(GetLocaleInfoW, DefaultLocalesAreUnknown) {
+    // On Windows these follow the machine's settings; there is nothing to follow here.
+    for (LCID lcid : {0x0000u, 0x0400u, 0x0800u, 0x0C00u, 0x1000u, 0x1400u}) {
+        wchar_t szData[100] = {};
+        SetLastError(0);
+        EXPECT_EQ(GetLocaleInfoW(lcid, LOCALE_SENGLANGUAGE, szData, 100), 0) << std::hex << lcid;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    }
+}
+
+}  // namespace
