@@ -1,5 +1,5 @@
-// The POSIX version functions on image files built to order, on other files and on damaged
-// images. The same images go through the real functions in version_win_test.
+// Where the POSIX version functions are stricter than Windows: buffers too small for the data,
+// bad arguments, devices, and damaged images, which Windows reads without looking.
 // The Windows names first: the system headers' st_* macros would mangle its records.
 #include "platform/platform.h"
 
@@ -40,79 +40,14 @@ std::vector<std::uint8_t> LoadVersionData(const std::wstring& path) {
     return data;
 }
 
-class VersionFiles : public ::testing::TestWithParam<bool> {};
-
-TEST_P(VersionFiles, GiveFixedRecordTranslationAndStrings) {
-    ScratchDirectory directory;
-    const std::wstring path =
-        directory.Write("module.exe", BuildPeImage(DistinctVersions(GetParam())).bytes);
-    DWORD handle = 77;
-    SetLastError(ERROR_GEN_FAILURE);
-    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
-    ASSERT_GT(size, 0u);
-    EXPECT_EQ(handle, 0u);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
-    std::vector<std::uint8_t> data(size);
-    ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, data.data()));
-
-    LPVOID value = nullptr;
-    UINT length = 0;
-    ASSERT_TRUE(VerQueryValueW(data.data(), L"\\", &value, &length));
-    ASSERT_EQ(length, sizeof(VS_FIXEDFILEINFO));
-    const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
-    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
-    EXPECT_EQ(fixed->dwProductVersionMS, 0x00020005u);
-    EXPECT_EQ(fixed->dwProductVersionLS, 0x000E012Du);
-    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010002u);
-    EXPECT_EQ(fixed->dwFileVersionLS, 0x00030004u);
-
-    ASSERT_TRUE(VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", &value, &length));
-    ASSERT_EQ(length, 4u);
-    EXPECT_EQ(static_cast<const WORD*>(value)[0], 0x0409);
-    EXPECT_EQ(static_cast<const WORD*>(value)[1], 0x04B0);
-
-    ASSERT_TRUE(VerQueryValueW(data.data(), L"\\StringFileInfo\\040904b0\\ProductVersion", &value,
-                               &length));
-    EXPECT_EQ(length, 11u);  // units, the terminating zero included
-    EXPECT_EQ(std::wstring(static_cast<const WCHAR*>(value)), L"2.5.14.301");
-    ASSERT_TRUE(
-        VerQueryValueW(data.data(), L"\\stringfileinfo\\040904B0\\fileversion", &value, nullptr));
-    EXPECT_EQ(std::wstring(static_cast<const WCHAR*>(value)), L"1.2.3.4");
-}
-
-INSTANTIATE_TEST_SUITE_P(Pe32AndPe32Plus, VersionFiles, ::testing::Bool());
-
-TEST(GetFileVersionInfoSizeW, FailsWithTheCodeWindowsGives) {
-    ScratchDirectory directory;
-    PeVersionSpec noVersion;
-    noVersion.withVersionResource = false;
-    struct Case {
-        std::wstring path;
-        DWORD error;
-    };
-    const Case kCases[] = {
-        {directory.PathOf("missing.exe"), ERROR_FILE_NOT_FOUND},
-        {directory.PathOf("missing/module.exe"), ERROR_PATH_NOT_FOUND},
-        {directory.PathOf(""), ERROR_ACCESS_DENIED},
-        {directory.Write("empty.exe", ""), ERROR_RESOURCE_DATA_NOT_FOUND},
-        {directory.Write("text.txt", "not an image\n"), ERROR_RESOURCE_DATA_NOT_FOUND},
-        {directory.Write("mz.exe", "MZ"), ERROR_RESOURCE_DATA_NOT_FOUND},
-        {directory.Write("plain.exe", BuildPeImage(noVersion).bytes),
-         ERROR_RESOURCE_DATA_NOT_FOUND},
-        {L"/dev/null", ERROR_RESOURCE_DATA_NOT_FOUND},
-    };
-    for (const Case& testCase : kCases) {
-        const std::string name(testCase.path.begin(), testCase.path.end());
-        DWORD handle = 77;
-        SetLastError(ERROR_SUCCESS);
-        EXPECT_EQ(GetFileVersionInfoSizeW(testCase.path.c_str(), &handle), 0u) << name;
-        EXPECT_EQ(GetLastError(), testCase.error) << name;
-        EXPECT_EQ(handle, 0u) << name;
-        std::vector<std::uint8_t> data(4096);
-        SetLastError(ERROR_SUCCESS);
-        EXPECT_FALSE(GetFileVersionInfoW(testCase.path.c_str(), 0, 4096, data.data())) << name;
-        EXPECT_EQ(GetLastError(), testCase.error) << name;
-    }
+TEST(GetFileVersionInfoSizeW, FindsNoImageInDevices) {
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(GetFileVersionInfoSizeW(L"/dev/null", nullptr), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_DATA_NOT_FOUND));
+    // An endless device is not read into memory.
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(GetFileVersionInfoSizeW(L"/dev/zero", nullptr), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_DATA_NOT_FOUND));
 }
 
 TEST(GetFileVersionInfoW, RefusesBuffersThatCannotHoldTheData) {
@@ -132,23 +67,14 @@ TEST(GetFileVersionInfoW, RefusesBuffersThatCannotHoldTheData) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
-TEST(VerQueryValueW, MissingValuesAndBadArgumentsFailCleanly) {
+TEST(VerQueryValueW, BadArgumentsFailCleanly) {
     ScratchDirectory directory;
     const std::vector<std::uint8_t> data =
         LoadVersionData(directory.Write("module.exe", BuildPeImage(DistinctVersions(false)).bytes));
     ASSERT_FALSE(data.empty());
-    for (const wchar_t* path : {L"\\Nope", L"\\StringFileInfo\\040904b0\\Missing",
-                                L"\\StringFileInfo\\04090000\\ProductVersion"}) {
-        LPVOID value = &directory;
-        UINT length = 99;
-        SetLastError(ERROR_SUCCESS);
-        EXPECT_FALSE(VerQueryValueW(data.data(), path, &value, &length));
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_TYPE_NOT_FOUND));
-        EXPECT_EQ(value, nullptr);
-        EXPECT_EQ(length, 0u);
-    }
     LPVOID value = nullptr;
     UINT length = 0;
+    SetLastError(ERROR_SUCCESS);
     EXPECT_FALSE(VerQueryValueW(nullptr, L"\\", &value, &length));
     EXPECT_FALSE(VerQueryValueW(data.data(), nullptr, &value, &length));
     EXPECT_FALSE(VerQueryValueW(data.data(), L"\\", nullptr, &length));
