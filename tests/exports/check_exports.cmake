@@ -7,8 +7,9 @@ if(WINDOWS)
     endif()
     # The name table: exactly one name.
     string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table\n(\t\\[ *[0-9]+\\] [^\n]+\n)+" name_table "${dump}")
-    string(REGEX MATCHALL "\\] [^\n]+" exported "${name_table}")
-    if(NOT exported STREQUAL "] ${EXPECTED_EXPORT}")
+    string(REGEX MATCHALL "\t\\[ *[0-9]+\\] [^\n]+" exported "${name_table}")
+    list(TRANSFORM exported REPLACE "^\t\\[ *[0-9]+\\] " "")
+    if(NOT exported STREQUAL "${EXPECTED_EXPORT}")
         message(FATAL_ERROR "exported names: '${exported}', expected only ${EXPECTED_EXPORT}")
     endif()
     # One entry in the address table, at ordinal 1.

@@ -107,8 +107,8 @@ bool EndsWith(const std::wstring& text, const std::wstring& end) {
 std::string ExecutableDirectory() { return ToUtf8(ModuleDirectory().c_str()); }
 
 void WriteBesideExecutable(const std::string& name, const std::string& bytes) {
-    std::ofstream out(ModuleDirectory() + std::wstring(name.begin(), name.end()),
-                      std::ios::binary | std::ios::trunc);
+    const std::wstring wsPath = ModuleDirectory() + std::wstring(name.begin(), name.end());
+    std::ofstream out(wsPath.c_str(), std::ios::binary | std::ios::trunc);
     out << bytes;
     if (!out) {
         throw std::runtime_error("cannot write " + name);
