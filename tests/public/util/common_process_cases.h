@@ -165,19 +165,6 @@ TEST_F(ProcessHelpersTest, TerminatesOnlyTheFirstOfSeveralInSnapshotOrder) {
     EXPECT_FALSE(KillProcessByName(wsName));
 }
 
-TEST_F(ProcessHelpersTest, SnapshotBeginsWithTheIdleProcess) {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    ASSERT_NE(snapshot, INVALID_HANDLE_VALUE);
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    ASSERT_TRUE(Process32FirstW(snapshot, &entry));
-    EXPECT_EQ(entry.th32ProcessID, 0u);
-    // The walk goes on to real processes.
-    EXPECT_TRUE(Process32NextW(snapshot, &entry));
-    EXPECT_NE(entry.th32ProcessID, 0u);
-    EXPECT_TRUE(CloseHandle(snapshot));
-}
-
 }  // namespace sleepers
 
 #endif  // VELMORA_TESTS_PUBLIC_UTIL_COMMON_PROCESS_CASES_H

@@ -166,6 +166,20 @@ TEST_F(ProcessHelpersTest, MatchThatCannotBeOpenedIsPassedOver) {
     EXPECT_TRUE(rootsChild.IsRunning());
 }
 
+// As on Windows, which Wine does not follow here.
+TEST(SnapshotPosixTest, BeginsWithTheIdleProcess) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    ASSERT_NE(snapshot, INVALID_HANDLE_VALUE);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    ASSERT_TRUE(Process32FirstW(snapshot, &entry));
+    EXPECT_EQ(entry.th32ProcessID, 0u);
+    // The walk goes on to real processes.
+    EXPECT_TRUE(Process32NextW(snapshot, &entry));
+    EXPECT_NE(entry.th32ProcessID, 0u);
+    EXPECT_TRUE(CloseHandle(snapshot));
+}
+
 TEST(SnapshotPosixTest, EntryRecordSmallerThanItsTypeIsRefused) {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     ASSERT_NE(snapshot, INVALID_HANDLE_VALUE);
