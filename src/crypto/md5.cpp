@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "crypto/byteorder.h"
+
 namespace {
 
 const std::uint8_t Md5Padding[64] = {0x80};
@@ -174,15 +176,15 @@ void MD5::TransformBuffer() {
     Transform(m_buffer);
 }
 
+// Both serve whole words only: the digest, the bit count and a block are 16, 8 and 64 bytes.
 void MD5::Encode(const std::uint32_t* words, char* bytes, unsigned length) {
-    for (unsigned i = 0; i < length; ++i) {
-        bytes[i] = static_cast<char>((words[i / 4] >> (8 * (i % 4))) & 0xFF);
+    for (unsigned i = 0; i + 4 <= length; i += 4) {
+        velmora::crypto::StoreLe32(bytes + i, words[i / 4]);
     }
 }
 
 void MD5::Decode(const std::uint8_t* bytes, std::uint32_t* words, unsigned length) {
-    for (unsigned i = 0; i + 3 < length; i += 4) {
-        words[i / 4] = std::uint32_t{bytes[i]} | (std::uint32_t{bytes[i + 1]} << 8) |
-                       (std::uint32_t{bytes[i + 2]} << 16) | (std::uint32_t{bytes[i + 3]} << 24);
+    for (unsigned i = 0; i + 4 <= length; i += 4) {
+        words[i / 4] = velmora::crypto::LoadLe32(bytes + i);
     }
 }

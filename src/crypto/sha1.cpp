@@ -3,7 +3,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "crypto/byteorder.h"
 #include "public/util/debugassert.h"
+
+using velmora::crypto::LoadBe32;
+using velmora::crypto::StoreBe32;
 
 namespace {
 
@@ -74,8 +78,7 @@ void Sha1Digest(const void* data, int length, unsigned char digest[20]) {
     unsigned nRemaining = static_cast<unsigned>(length);
     for (; nRemaining >= 64; nRemaining -= 64, pBytes += 64) {
         for (int i = 0; i < 16; ++i) {
-            w[i] = (std::uint32_t{pBytes[4 * i]} << 24) | (std::uint32_t{pBytes[4 * i + 1]} << 16) |
-                   (std::uint32_t{pBytes[4 * i + 2]} << 8) | std::uint32_t{pBytes[4 * i + 3]};
+            w[i] = LoadBe32(pBytes + 4 * i);
         }
         Sha1Compress(state, w);
     }
@@ -96,7 +99,7 @@ void Sha1Digest(const void* data, int length, unsigned char digest[20]) {
     w[15] = static_cast<std::uint32_t>(nBits);
     Sha1Compress(state, w);
 
-    for (int i = 0; i < 20; ++i) {
-        digest[i] = static_cast<unsigned char>(state[i / 4] >> (8 * (3 - i % 4)));
+    for (int i = 0; i < 5; ++i) {
+        StoreBe32(digest + 4 * i, state[i]);
     }
 }

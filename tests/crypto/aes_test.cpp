@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "crypto/hex.h"
 #include "support/testsupport.h"
@@ -34,6 +36,29 @@ AesContext ZeroContext() {
     AesContext context;
     std::memset(&context, 0, sizeof context);
     return context;
+}
+
+// Declared first so that it makes the process's first key setups: the tables are built once,
+// however many threads set a key at the same time.
+TEST(AesBlockTest, ConcurrentFirstKeySetupsAgree) {
+    const Bytes key = FromHex(kFipsVectors[0].key);
+    std::vector<std::string> results(4);
+    std::vector<std::thread> threads;
+    for (std::string& result : results) {
+        threads.emplace_back([&key, &result] {
+            AesContext context = ZeroContext();
+            AesSetEncryptKey(key.data(), 16, &context);
+            Bytes block = FromHex(kFipsPlain);
+            AesEncryptBlock(&context.keySchedule, block.data());
+            result = ToHex(block);
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (const std::string& result : results) {
+        EXPECT_EQ(kFipsVectors[0].cipher, result);
+    }
 }
 
 TEST(AesBlockTest, FipsVectorsEncryptAndDecrypt) {
