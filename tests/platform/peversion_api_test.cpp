@@ -16,7 +16,8 @@ namespace {
 using testsupport::BuildPeImage;
 using testsupport::PeImage;
 using testsupport::PeVersionSpec;
-using testsupport::ScratchDirectory;
+using testsupport::TempDir;
+using testsupport::WriteFileOf;
 
 PeVersionSpec DistinctVersions(bool is64Bit) {
     PeVersionSpec spec;
@@ -43,9 +44,9 @@ std::vector<std::uint8_t> LoadVersionData(const std::wstring& path) {
 class VersionFiles : public ::testing::TestWithParam<bool> {};
 
 TEST_P(VersionFiles, GiveFixedRecordTranslationAndStrings) {
-    ScratchDirectory directory;
+    TempDir directory;
     const std::wstring path =
-        directory.Write("module.exe", BuildPeImage(DistinctVersions(GetParam())).bytes);
+        WriteFileOf(directory, "module.exe", BuildPeImage(DistinctVersions(GetParam())).bytes);
     DWORD handle = 77;
     SetLastError(ERROR_GEN_FAILURE);
     const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
@@ -83,13 +84,13 @@ TEST_P(VersionFiles, GiveFixedRecordTranslationAndStrings) {
 INSTANTIATE_TEST_SUITE_P(Pe32AndPe32Plus, VersionFiles, ::testing::Bool());
 
 TEST(GetFileVersionInfoW, TakesTheUsEnglishResourceOfSeveral) {
-    ScratchDirectory directory;
+    TempDir directory;
     PeVersionSpec english = DistinctVersions(false);
     PeVersionSpec german = DistinctVersions(false);
     german.language = 0x0407;
     german.productVersion = {7, 0, 0, 7};
-    const std::vector<std::uint8_t> data =
-        LoadVersionData(directory.Write("module.exe", BuildPeImage(english, {german}).bytes));
+    const std::vector<std::uint8_t> data = LoadVersionData(
+        WriteFileOf(directory, "module.exe", BuildPeImage(english, {german}).bytes));
     ASSERT_FALSE(data.empty());
     LPVOID value = nullptr;
     ASSERT_TRUE(VerQueryValueW(data.data(), L"\\", &value, nullptr));
@@ -97,7 +98,7 @@ TEST(GetFileVersionInfoW, TakesTheUsEnglishResourceOfSeveral) {
 }
 
 TEST(GetFileVersionInfoSizeW, FailsWithTheCodeWindowsGives) {
-    ScratchDirectory directory;
+    TempDir directory;
     PeVersionSpec noVersion;
     noVersion.withVersionResource = false;
     PeImage noResources = BuildPeImage(DistinctVersions(false));
@@ -109,16 +110,16 @@ TEST(GetFileVersionInfoSizeW, FailsWithTheCodeWindowsGives) {
         DWORD error;
     };
     const Case kCases[] = {
-        {directory.PathOf("missing.exe"), ERROR_FILE_NOT_FOUND},
-        {directory.PathOf("missing/module.exe"), ERROR_PATH_NOT_FOUND},
-        {directory.PathOf(""), ERROR_ACCESS_DENIED},  // the directory itself
-        {directory.Write("empty.exe", ""), ERROR_RESOURCE_DATA_NOT_FOUND},
-        {directory.Write("text.txt", "not an image\n"), ERROR_RESOURCE_DATA_NOT_FOUND},
-        {directory.Write("mz.exe", "MZ"), ERROR_RESOURCE_DATA_NOT_FOUND},
-        {directory.Write("plain.exe", BuildPeImage(noVersion).bytes),
+        {directory.WidePath("missing.exe"), ERROR_FILE_NOT_FOUND},
+        {directory.WidePath("missing/module.exe"), ERROR_PATH_NOT_FOUND},
+        {directory.WidePath(""), ERROR_ACCESS_DENIED},  // the directory itself
+        {WriteFileOf(directory, "empty.exe", ""), ERROR_RESOURCE_DATA_NOT_FOUND},
+        {WriteFileOf(directory, "text.txt", "not an image\n"), ERROR_RESOURCE_DATA_NOT_FOUND},
+        {WriteFileOf(directory, "mz.exe", "MZ"), ERROR_RESOURCE_DATA_NOT_FOUND},
+        {WriteFileOf(directory, "plain.exe", BuildPeImage(noVersion).bytes),
          ERROR_RESOURCE_DATA_NOT_FOUND},
-        {directory.Write("nores.exe", noResources.bytes), ERROR_RESOURCE_DATA_NOT_FOUND},
-        {directory.Write("othername.exe", otherName.bytes), ERROR_RESOURCE_DATA_NOT_FOUND},
+        {WriteFileOf(directory, "nores.exe", noResources.bytes), ERROR_RESOURCE_DATA_NOT_FOUND},
+        {WriteFileOf(directory, "othername.exe", otherName.bytes), ERROR_RESOURCE_DATA_NOT_FOUND},
     };
     for (const Case& testCase : kCases) {
         const std::string name(testCase.path.begin(), testCase.path.end());
@@ -135,9 +136,9 @@ TEST(GetFileVersionInfoSizeW, FailsWithTheCodeWindowsGives) {
 }
 
 TEST(VerQueryValueW, MissingValuesFailWithTypeNotFound) {
-    ScratchDirectory directory;
-    const std::vector<std::uint8_t> data =
-        LoadVersionData(directory.Write("module.exe", BuildPeImage(DistinctVersions(false)).bytes));
+    TempDir directory;
+    const std::vector<std::uint8_t> data = LoadVersionData(
+        WriteFileOf(directory, "module.exe", BuildPeImage(DistinctVersions(false)).bytes));
     ASSERT_FALSE(data.empty());
     for (const wchar_t* path :
          {L"\\Nope", L"\\StringFileInfo\\040904b0\\Missing",

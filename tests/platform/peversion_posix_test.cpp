@@ -16,7 +16,8 @@ namespace {
 using testsupport::BuildPeImage;
 using testsupport::PeImage;
 using testsupport::PeVersionSpec;
-using testsupport::ScratchDirectory;
+using testsupport::TempDir;
+using testsupport::WriteFileOf;
 
 PeVersionSpec DistinctVersions(bool is64Bit) {
     PeVersionSpec spec;
@@ -51,9 +52,9 @@ TEST(GetFileVersionInfoSizeW, FindsNoImageInDevices) {
 }
 
 TEST(GetFileVersionInfoW, RefusesBuffersThatCannotHoldTheData) {
-    ScratchDirectory directory;
+    TempDir directory;
     const std::wstring path =
-        directory.Write("module.exe", BuildPeImage(DistinctVersions(false)).bytes);
+        WriteFileOf(directory, "module.exe", BuildPeImage(DistinctVersions(false)).bytes);
     const DWORD size = GetFileVersionInfoSizeW(path.c_str(), nullptr);
     ASSERT_GT(size, 0u);
     std::vector<std::uint8_t> data(size);
@@ -68,9 +69,9 @@ TEST(GetFileVersionInfoW, RefusesBuffersThatCannotHoldTheData) {
 }
 
 TEST(VerQueryValueW, BadArgumentsFailCleanly) {
-    ScratchDirectory directory;
-    const std::vector<std::uint8_t> data =
-        LoadVersionData(directory.Write("module.exe", BuildPeImage(DistinctVersions(false)).bytes));
+    TempDir directory;
+    const std::vector<std::uint8_t> data = LoadVersionData(
+        WriteFileOf(directory, "module.exe", BuildPeImage(DistinctVersions(false)).bytes));
     ASSERT_FALSE(data.empty());
     LPVOID value = nullptr;
     UINT length = 0;
@@ -101,19 +102,20 @@ void ExpectQueriesInBounds(const std::vector<std::uint8_t>& data, const std::str
 }
 
 TEST(GetFileVersionInfoW, DamagedFilesFailCleanlyOrStayInBounds) {
-    ScratchDirectory directory;
+    TempDir directory;
     const PeImage image = BuildPeImage(DistinctVersions(false));
     const std::size_t blockEnd = image.layout.versionBlock + image.layout.versionBlockSize;
     for (std::size_t size = image.layout.resourceSection; size <= image.bytes.size(); ++size) {
         const std::vector<std::uint8_t> data =
-            LoadVersionData(directory.Write("cut.exe", image.bytes.substr(0, size)));
+            LoadVersionData(WriteFileOf(directory, "cut.exe", image.bytes.substr(0, size)));
         EXPECT_EQ(data.empty(), size < blockEnd) << "cut at " << size;
         ExpectQueriesInBounds(data, "cut at " + std::to_string(size));
     }
     for (std::size_t offset = image.layout.versionDataEntry; offset < blockEnd; ++offset) {
         std::string damaged = image.bytes;
         damaged[offset] = static_cast<char>(damaged[offset] ^ 0xFF);
-        const std::vector<std::uint8_t> data = LoadVersionData(directory.Write("bad.exe", damaged));
+        const std::vector<std::uint8_t> data =
+            LoadVersionData(WriteFileOf(directory, "bad.exe", damaged));
         ExpectQueriesInBounds(data, "flipped at " + std::to_string(offset));
     }
 }

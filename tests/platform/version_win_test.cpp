@@ -14,7 +14,8 @@ namespace {
 
 using testsupport::BuildPeImage;
 using testsupport::PeVersionSpec;
-using testsupport::ScratchDirectory;
+using testsupport::TempDir;
+using testsupport::WriteFileOf;
 
 struct ImageCase {
     const char* name;
@@ -64,11 +65,11 @@ std::wstring Hex8(std::uint32_t value) {
 }
 
 TEST(VersionReader, FindsWhatWindowsFinds) {
-    ScratchDirectory directory;
+    TempDir directory;
     for (const ImageCase& image : ImageCases()) {
         SCOPED_TRACE(image.name);
         const std::string bytes = BuildPeImage(image.spec, image.otherLanguages).bytes;
-        const std::wstring path = directory.Write("module.exe", bytes);
+        const std::wstring path = WriteFileOf(directory, "module.exe", bytes);
         const DWORD size = GetFileVersionInfoSizeW(path.c_str(), nullptr);
         ASSERT_GT(size, 0u);
         std::vector<std::uint8_t> data(size);

@@ -1,10 +1,6 @@
 #include "support/pebuilder.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
-#include <fstream>
-#include <random>
 #include <tuple>
 
 namespace testsupport {
@@ -369,30 +365,10 @@ PeImage BuildPeImage(const PeVersionSpec& spec, const std::vector<PeVersionSpec>
     return image;
 }
 
-ScratchDirectory::ScratchDirectory() {
-    const std::filesystem::path base = std::filesystem::temp_directory_path();
-    std::random_device random;
-    do {
-        m_path = base / ("velmora-" + std::to_string(random()));
-    } while (!std::filesystem::create_directory(m_path));
-}
-
-ScratchDirectory::~ScratchDirectory() {
-    std::error_code error;
-    std::filesystem::remove_all(m_path, error);
-}
-
-std::wstring ScratchDirectory::PathOf(const std::string& name) const {
-    const std::u16string units = (m_path / name).u16string();
-    return std::wstring(units.begin(), units.end());
-}
-
-std::wstring ScratchDirectory::Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream file(m_path / name, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    EXPECT_TRUE(file.good()) << "cannot write " << (m_path / name).string();
-    return PathOf(name);
+std::wstring WriteFileOf(const TempDir& directory, const std::string& name,
+                         const std::string& bytes) {
+    directory.WriteFile(name, bytes);
+    return directory.WidePath(name);
 }
 
 }  // namespace testsupport

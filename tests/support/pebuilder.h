@@ -11,10 +11,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "support/tempdir.h"
 
 namespace testsupport {
 
@@ -60,25 +61,10 @@ std::string BuildVersionBlock(const PeVersionSpec& spec);
 PeImage BuildPeImage(const PeVersionSpec& spec,
                      const std::vector<PeVersionSpec>& otherLanguages = {});
 
-// A fresh directory under the system's temporary directory, removed with its contents when the
-// object goes.
-class ScratchDirectory {
-public:
-    ScratchDirectory();
-    ~ScratchDirectory();
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-    // The path of `name` inside the directory, as UTF-16 wide text.
-    std::wstring PathOf(const std::string& name) const;
-
-    // Writes bytes to the file `name` (created or replaced) and returns its path as PathOf
-    // does; the test fails when the file cannot be written.
-    std::wstring Write(const std::string& name, const std::string& bytes) const;
-
-private:
-    std::filesystem::path m_path;
-};
+// Writes bytes to the file `name` of `directory` (created or replaced) and returns its path
+// as UTF-16 text, as the version functions take it.
+std::wstring WriteFileOf(const TempDir& directory, const std::string& name,
+                         const std::string& bytes);
 
 }  // namespace testsupport
 

@@ -12,11 +12,13 @@ namespace {
 
 using testsupport::BuildPeImage;
 using testsupport::PeVersionSpec;
-using testsupport::ScratchDirectory;
+using testsupport::TempDir;
+using testsupport::WriteFileOf;
 
 std::wstring VersionTextOf(const PeVersionSpec& spec, int fieldCount) {
-    ScratchDirectory directory;
-    return GetVersionText(directory.Write("module.exe", BuildPeImage(spec).bytes), fieldCount);
+    TempDir directory;
+    return GetVersionText(WriteFileOf(directory, "module.exe", BuildPeImage(spec).bytes),
+                          fieldCount);
 }
 
 PeVersionSpec Versions(std::array<std::uint16_t, 4> product, bool is64Bit = false) {
@@ -54,13 +56,14 @@ TEST(GetVersionText, PrintsEveryNumberAsUnsignedDecimal) {
 }
 
 TEST(GetVersionText, IsEmptyWithoutAVersionResource) {
-    ScratchDirectory directory;
+    TempDir directory;
     PeVersionSpec noVersion;
     noVersion.withVersionResource = false;
-    EXPECT_EQ(GetVersionText(directory.Write("plain.exe", BuildPeImage(noVersion).bytes), 3), L"");
-    EXPECT_EQ(GetVersionText(directory.Write("text.txt", "not an image"), 3), L"");
-    EXPECT_EQ(GetVersionText(directory.PathOf("missing.exe"), 3), L"");
-    EXPECT_EQ(GetVersionText(directory.PathOf("missing/module.exe"), 4), L"");
+    EXPECT_EQ(GetVersionText(WriteFileOf(directory, "plain.exe", BuildPeImage(noVersion).bytes), 3),
+              L"");
+    EXPECT_EQ(GetVersionText(WriteFileOf(directory, "text.txt", "not an image"), 3), L"");
+    EXPECT_EQ(GetVersionText(directory.WidePath("missing.exe"), 3), L"");
+    EXPECT_EQ(GetVersionText(directory.WidePath("missing/module.exe"), 4), L"");
     EXPECT_EQ(GetVersionText(L"", 3), L"");
 }
 
