@@ -193,6 +193,14 @@ TEST(FindVersionBlock, ImagesWithoutVersionResourceAndOtherFilesHaveNone) {
     otherName.bytes[otherName.layout.versionNames + 16] = 2;
     PeImage romImage = BuildPeImage(DistinctVersions(false));
     romImage.bytes[romImage.layout.optionalHeader] = 0x07;  // ROM magic 0x107
+    PeImage noSignature = BuildPeImage(DistinctVersions(false));
+    noSignature.bytes[noSignature.layout.peHeader + 1] = 'X';
+    PeImage resourcesPastEnd = BuildPeImage(DistinctVersions(false));
+    resourcesPastEnd.bytes[resourcesPastEnd.layout.sectionTable + 40 + 22] = 0x10;
+    PeImage typeAsLeaf = BuildPeImage(DistinctVersions(false));
+    typeAsLeaf.bytes[typeAsLeaf.layout.versionTypeEntry + 7] = 0;
+    PeImage noLanguages = BuildPeImage(DistinctVersions(true));
+    noLanguages.bytes[noLanguages.layout.versionLanguages + 14] = 0;
 
     const std::string kInputs[] = {
         std::string(),
@@ -208,6 +216,10 @@ TEST(FindVersionBlock, ImagesWithoutVersionResourceAndOtherFilesHaveNone) {
         fewDirectories.bytes,
         otherName.bytes,
         romImage.bytes,
+        noSignature.bytes,
+        resourcesPastEnd.bytes,
+        typeAsLeaf.bytes,
+        noLanguages.bytes,
     };
     for (std::size_t index = 0; index < std::size(kInputs); ++index) {
         VersionBlockLocation location;
