@@ -1,0 +1,281 @@
+// ShellExecuteW on POSIX, observed through a stand-in opener first on the search path that
+// records what it was started with: its arguments, its standard streams, its descriptors and
+// its session.
+#include "platform/platform.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/posix/internal.h"
+#include "support/tempdir.h"
+
+namespace {
+
+#if defined(__APPLE__)
+constexpr const char* kOpenerName = "open";
+#else
+constexpr const char* kOpenerName = "xdg-open";
+#endif
+
+// One start of the stand-in opener, as it recorded itself.
+struct OpenerCall {
+    std::vector<std::string> arguments;
+    std::string standardStreams;  // where descriptors 0, 1 and 2 led, one per line
+    std::string descriptors;      // where every open descriptor led, one per line
+    long parentId = 0;
+    long sessionId = 0;
+};
+
+bool ReturnedSuccess(HINSTANCE result) {
+    return reinterpret_cast<std::intptr_t>(result) > 32;
+}
+
+std::intptr_t Code(HINSTANCE result) {
+    return reinterpret_cast<std::intptr_t>(result);
+}
+
+class ShellExecuteTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir.MakeDirectories("bin");
+        m_dir.MakeDirectories("calls");
+        m_dir.MakeDirectories("empty");
+        const std::string strCalls = m_dir.Path("calls").string();
+        const std::string strGate = m_dir.Path("hold").string();
+        const std::string strRelease = m_dir.Path("release").string();
+        // Each start records into a directory of its own, renamed into place when complete.
+        // While "hold" exists the opener first waits (boundedly) for "release".
+        m_dir.WriteFile(
+            "bin/" + std::string(kOpenerName),
+            "#!/bin/sh\n"
+            "if [ -e '" +
+                strGate +
+                "' ]; then\n"
+                "  i=0\n"
+                "  while [ ! -e '" +
+                strRelease +
+                "' ] && [ $i -lt 600 ]; do\n"
+                "    sleep 0.05; i=$((i+1))\n"
+                "  done\n"
+                "fi\n"
+                "call='" +
+                strCalls +
+                "'/$$\n"
+                "mkdir \"$call.tmp\"\n"
+                "printf '%s' \"$#\" > \"$call.tmp/count\"\n"
+                "i=0\n"
+                "for a in \"$@\"; do i=$((i+1)); printf '%s' \"$a\" > \"$call.tmp/arg$i\"; "
+                "done\n"
+                "streams=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
+                "descriptors=$(for f in /proc/$$/fd/*; do readlink \"$f\"; done)\n"
+                "stat=$(cat /proc/$$/stat)\n"
+                "printf '%s\\n' \"$streams\" > \"$call.tmp/streams\"\n"
+                "printf '%s\\n' \"$descriptors\" > \"$call.tmp/descriptors\"\n"
+                "printf '%s\\n' \"$stat\" > \"$call.tmp/stat\"\n"
+                "mv \"$call.tmp\" \"$call\"\n");
+        std::filesystem::permissions(m_dir.Path("bin/" + std::string(kOpenerName)),
+                                     std::filesystem::perms::owner_all);
+
+        const char* szPath = std::getenv("PATH");
+        m_strOldPath = szPath != nullptr ? szPath : "";
+        SetSearchPath(m_dir.Path("bin").string() + ":" + m_strOldPath);
+
+        // A descriptor the host holds without close-on-exec: the opener must not inherit it.
+        m_dir.WriteFile("held", "");
+        m_heldDescriptor = open(m_dir.Path("held").c_str(), O_RDONLY);
+        ASSERT_GE(m_heldDescriptor, 0);
+    }
+
+    void TearDown() override {
+        close(m_heldDescriptor);
+        SetSearchPath(m_strOldPath);
+    }
+
+    static void SetSearchPath(const std::string& strPath) { setenv("PATH", strPath.c_str(), 1); }
+
+    static HINSTANCE Open(const std::wstring& wsAddress, LPCWSTR verb = L"Open") {
+        return ShellExecuteW(nullptr, verb, wsAddress.c_str(), L"", L"", SW_HIDE);
+    }
+
+    static HINSTANCE OpenUtf8(const std::string& strAddress) {
+        return Open(platform::posix::Utf8ToUtf16(strAddress));
+    }
+
+    // The completed records, in no particular order.
+    std::vector<std::filesystem::path> Records() const {
+        std::vector<std::filesystem::path> records;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path("calls"))) {
+            if (entry.path().extension() != ".tmp") {
+                records.push_back(entry.path());
+            }
+        }
+        return records;
+    }
+
+    // Waits until `count` starts have been recorded in all (or a generous time has passed).
+    std::vector<std::filesystem::path> WaitForRecords(std::size_t count) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        std::vector<std::filesystem::path> records = Records();
+        while (records.size() < count && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            records = Records();
+        }
+        return records;
+    }
+
+    // The one call recorded after `before` calls, read back.
+    OpenerCall WaitForCall(std::size_t before) const {
+        const std::vector<std::filesystem::path> records = WaitForRecords(before + 1);
+        OpenerCall call;
+        if (records.size() != before + 1) {
+            ADD_FAILURE() << "the opener recorded " << records.size() << " starts, expected "
+                          << before + 1;
+            return call;
+        }
+        // The newest record is the one whose name (a process id) the earlier ones lack.
+        std::filesystem::path newest;
+        for (const auto& record : records) {
+            if (m_seen.insert(record.filename().string()).second) {
+                newest = record;
+            }
+        }
+        const std::string strRelative = "calls/" + newest.filename().string();
+        const int count = std::atoi(m_dir.ReadFile(strRelative + "/count").c_str());
+        for (int i = 1; i <= count; ++i) {
+            call.arguments.push_back(m_dir.ReadFile(strRelative + "/arg" + std::to_string(i)));
+        }
+        call.standardStreams = m_dir.ReadFile(strRelative + "/streams");
+        call.descriptors = m_dir.ReadFile(strRelative + "/descriptors");
+        // /proc/PID/stat: pid (comm) state ppid pgrp session ...
+        std::istringstream stat(m_dir.ReadFile(strRelative + "/stat"));
+        std::string strPid, strComm, strState;
+        long groupId = 0;
+        stat >> strPid >> strComm >> strState >> call.parentId >> groupId >> call.sessionId;
+        return call;
+    }
+
+    testsupport::TempDir m_dir;
+    std::string m_strOldPath;
+    int m_heldDescriptor = -1;
+    mutable std::set<std::string> m_seen;
+};
+
+void ExpectNoChildLeft() {
+    errno = 0;
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD) << "ShellExecuteW left a child to collect";
+}
+
+TEST_F(ShellExecuteTest, HandsTheAddressOverAsOneArgumentWithoutAShell) {
+    const std::string kAddresses[] = {
+        "linkhost/go?pid=1001&a=dp&v=2.5.14",
+        "https://example.com/a b  c",
+        "$(touch injected) `touch injected` ${HOME}",
+        "x;y|z&w>out<in",
+        "'single' \"double\" \\back",
+        "line\nbreak\ttab",
+        "*?[a]",
+        "a --b -c",
+        "https://example.com/\xC3\xBC/\xE6\x97\xA5\xE6\x9C\xAC",
+    };
+    std::size_t before = 0;
+    for (const std::string& strAddress : kAddresses) {
+        ASSERT_TRUE(ReturnedSuccess(OpenUtf8(strAddress))) << strAddress;
+        ExpectNoChildLeft();
+        const OpenerCall call = WaitForCall(before++);
+        EXPECT_EQ(call.arguments, std::vector<std::string>{strAddress});
+    }
+    EXPECT_FALSE(std::filesystem::exists("injected"));
+}
+
+TEST_F(ShellExecuteTest, StartsTheOpenerDetached) {
+    ASSERT_TRUE(ReturnedSuccess(OpenUtf8("linkhost/detached")));
+    ExpectNoChildLeft();
+    const OpenerCall call = WaitForCall(0);
+    EXPECT_EQ(call.standardStreams, "/dev/null\n/dev/null\n/dev/null\n");
+    EXPECT_EQ(call.descriptors.find(m_dir.Path("held").string()), std::string::npos)
+        << call.descriptors;
+    EXPECT_NE(call.sessionId, static_cast<long>(getsid(0)));
+    EXPECT_NE(call.parentId, static_cast<long>(getpid()));
+}
+
+TEST_F(ShellExecuteTest, ReturnsWithoutWaitingForTheOpener) {
+    m_dir.WriteFile("hold", "");
+    ASSERT_TRUE(ReturnedSuccess(OpenUtf8("linkhost/held")));
+    // The opener records only after the release, so a record now would mean we waited.
+    EXPECT_TRUE(Records().empty());
+    m_dir.WriteFile("release", "");
+    EXPECT_EQ(WaitForCall(0).arguments, std::vector<std::string>{"linkhost/held"});
+}
+
+TEST_F(ShellExecuteTest, TakesTheOpenVerbInAnyCase) {
+    std::size_t before = 0;
+    for (LPCWSTR verb : {L"Open", L"open", L"OPEN", static_cast<LPCWSTR>(nullptr), L""}) {
+        ASSERT_TRUE(ReturnedSuccess(Open(L"linkhost/verb", verb)));
+        EXPECT_EQ(WaitForCall(before++).arguments, std::vector<std::string>{"linkhost/verb"});
+    }
+    EXPECT_EQ(Code(Open(L"linkhost/verb", L"print")), 31);
+    EXPECT_EQ(Code(Open(L"linkhost/verb", L"opener")), 31);
+}
+
+TEST_F(ShellExecuteTest, RefusesAnAddressTheOpenerWouldTakeForAnOption) {
+    // xdg-open has no end-of-options marker: "--help" or "-x" would be read as options.
+    for (const std::wstring& wsAddress : {std::wstring(L"-x"), std::wstring(L"--help"),
+                                          std::wstring(L"--manual"), std::wstring(L"-")}) {
+        SetLastError(0);
+        EXPECT_EQ(Code(Open(wsAddress)), 31);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_GEN_FAILURE));
+    }
+    // Only the start after them reaches the opener.
+    ASSERT_TRUE(ReturnedSuccess(Open(L"linkhost/after")));
+    EXPECT_EQ(WaitForCall(0).arguments, std::vector<std::string>{"linkhost/after"});
+    EXPECT_EQ(Records().size(), 1u);
+}
+
+TEST_F(ShellExecuteTest, FailsWithoutAnAddress) {
+    EXPECT_EQ(Code(ShellExecuteW(nullptr, L"Open", nullptr, L"", L"", SW_HIDE)), 2);
+    SetLastError(0);
+    EXPECT_EQ(Code(Open(L"")), 2);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(ShellExecuteTest, FailsWithoutAnOpenerOnTheSearchPath) {
+    SetSearchPath(m_dir.Path("empty").string());
+    SetLastError(0);
+    EXPECT_EQ(Code(OpenUtf8("linkhost/nowhere")), 2);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+
+    // An opener that may not be executed does not count, nor does one in a relative entry.
+    const std::filesystem::path opener = m_dir.Path("bin/" + std::string(kOpenerName));
+    SetSearchPath(m_dir.Path("bin").string());
+    std::filesystem::permissions(
+        opener, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(Code(OpenUtf8("linkhost/nowhere")), 2);
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+
+    const std::filesystem::path oldDirectory = std::filesystem::current_path();
+    std::filesystem::current_path(m_dir.Path());
+    SetSearchPath("bin");
+    EXPECT_EQ(Code(OpenUtf8("linkhost/nowhere")), 2);
+    SetSearchPath(":");
+    std::filesystem::current_path(m_dir.Path("bin"));
+    EXPECT_EQ(Code(OpenUtf8("linkhost/nowhere")), 2);
+    std::filesystem::current_path(oldDirectory);
+    EXPECT_TRUE(Records().empty());
+}
+
+}  // namespace
