@@ -250,8 +250,7 @@ void SectionHeader(Bytes& out, const char* name, std::uint32_t virtualSize, std:
     out.U32(flags);
 }
 
-}  // namespace
-
+// The VS_VERSIONINFO block of a spec.
 std::string BuildVersionBlock(const PeVersionSpec& spec) {
     std::vector<std::string> children;
     if (!spec.strings.empty()) {
@@ -274,6 +273,8 @@ std::string BuildVersionBlock(const PeVersionSpec& spec) {
     return VersionNode(L"VS_VERSION_INFO", false, static_cast<std::uint16_t>(fixed.size()), fixed,
                        children);
 }
+
+}  // namespace
 
 PeImage BuildPeImage(const PeVersionSpec& spec, const std::vector<PeVersionSpec>& otherLanguages) {
     PeImage image;

@@ -53,9 +53,6 @@ struct PeImage {
     PeLayout layout;
 };
 
-// The VS_VERSIONINFO block alone.
-std::string BuildVersionBlock(const PeVersionSpec& spec);
-
 // A whole image, with the offsets of the parts of spec's version resource. Each of
 // otherLanguages adds a version resource in its own language under the same name.
 PeImage BuildPeImage(const PeVersionSpec& spec,
