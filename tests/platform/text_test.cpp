@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,48 @@ TEST(MultiByteToWideChar, RejectsInvalidInputWhenAsked) {
     EXPECT_EQ(ToWide(MB_ERR_INVALID_CHARS, "a\xC0\x80", 3, nullptr, 0).error,
               static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
     EXPECT_EQ(ToWide(MB_ERR_INVALID_CHARS, "ok", 2, nullptr, 0).count, 2);
+}
+
+TEST(MultiByteToWideChar, SplitsInvalidSequencesAsWindowsDoes) {
+    // Lengths count the terminating NUL.
+    struct Case {
+        const char* bytes;
+        std::vector<wchar_t> units;
+    };
+    const Case kCases[] = {
+        {"\xC0", {0xFFFD, 0}},
+        {"\xC0\xC0\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0}},
+        {"\xE0\xC0", {0xFFFD, 0xFFFD, 0}},
+        {"\xE0\x20\xC0", {0xFFFD, L' ', 0xFFFD, 0}},
+        {"\x82\xA0\x82\xA2", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0}},
+        {"\xF8\xA3\xA3\xA3\xA3", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0}},
+    };
+    for (const Case& c : kCases) {
+        std::vector<wchar_t> wsOut(8, L'#');
+        const int nLength = static_cast<int>(std::strlen(c.bytes)) + 1;
+        const Result result = ToWide(0, c.bytes, nLength, wsOut.data(), 8);
+        ASSERT_GT(result.count, 0);
+        wsOut.resize(result.count);
+        EXPECT_EQ(wsOut, c.units);
+    }
+    // The first byte of a three-byte character alone.
+    wchar_t wsOut[2] = {L'#', L'#'};
+    EXPECT_EQ(ToWide(0, "\xE6", 1, wsOut, 2).count, 1);
+    EXPECT_EQ(wsOut[0], 0xFFFD);
+}
+
+TEST(MultiByteToWideChar, ConvertsBeforeReportingAFailure) {
+    // Invalid input with MB_ERR_INVALID_CHARS: the buffer holds the conversion all the same.
+    wchar_t wsOut[4] = {L'#', L'#', L'#', L'#'};
+    const Result rejected = ToWide(MB_ERR_INVALID_CHARS, "a\xC0", 3, wsOut, 4);
+    EXPECT_EQ(rejected.count, 0);
+    EXPECT_EQ(rejected.error, static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
+    EXPECT_EQ(std::wstring(wsOut, 4), std::wstring(L"a\xFFFD\0#", 4));
+
+    // A too-small buffer: the units that fit are written.
+    wchar_t wsShort[2] = {L'#', L'#'};
+    EXPECT_EQ(ToWide(0, "xyz", 3, wsShort, 1).error, static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(std::wstring(wsShort, 2), L"x#");
 }
 
 TEST(MultiByteToWideChar, FailuresSetTheWindowsErrorCode) {
