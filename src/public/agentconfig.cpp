@@ -131,6 +131,10 @@ void AgentConfig::LoadConfigFile(std::wstring path) {
     LoadConfigContent(ReadWholeFile(path));
 }
 
+std::string AgentConfig::ReaderText(std::string content) {
+    return TextModeView(content);
+}
+
 void AgentConfig::LoadConfigContent(std::string content) {
     const std::string strText = TextModeView(content);
     rapidjson::Document newDoc;

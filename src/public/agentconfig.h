@@ -38,6 +38,10 @@ public:
     // decrypted settings. Adds to the settings; a failure stores nothing.
     void LoadConfigContent(std::string content);
 
+    // The bytes of a configuration file as the JSON reader sees them: up to the first Ctrl-Z
+    // or NUL, with each CR LF read as LF.
+    static std::string ReaderText(std::string content);
+
     // Reads a plain settings document up to its first NUL. Adds to the settings; a text that
     // is not a JSON object with a string "Domain" stores nothing.
     void ReadSettings(std::string text);

@@ -1,5 +1,6 @@
 #include "public/linkmanager.h"
 
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -110,9 +111,19 @@ void LinkManager::OpenLink(QNCommon::tagQNProductLinkType kind, const char* name
     if (link.outcome != LinkOutcome::Open) {
         return;
     }
-    const std::wstring wsAddress = Utf8ToWide(link.address);
     // The shell's result is not examined: the host is told nothing either way.
-    ShellExecuteW(nullptr, L"Open", wsAddress.c_str(), L"", L"", SW_HIDE);
+    OpenAddress(link.address);
+}
+
+bool LinkManager::OpenAddress(const std::string& address) {
+    const std::wstring wsAddress = Utf8ToWide(address);
+    // ShellExecuteW reports success with a value above 32.
+    return reinterpret_cast<std::intptr_t>(
+               ShellExecuteW(nullptr, L"Open", wsAddress.c_str(), L"", L"", SW_HIDE)) > 32;
+}
+
+std::string LinkManager::GetLinkKey(QNCommon::tagQNProductLinkType kind) const {
+    return IsBuiltInKind(kind) ? FindTableText(m_linkKeys, kind) : std::string();
 }
 
 LinkAddress LinkManager::ResolveLink(QNCommon::tagQNProductLinkType kind, const char* name) {

@@ -52,6 +52,13 @@ public:
                             const char* name, int productId,
                             const std::string& productVersion) const;
 
+    // The configuration key of a built-in kind, such as "SUpport" for LinkSupport; empty for
+    // other kinds.
+    std::string GetLinkKey(QNCommon::tagQNProductLinkType kind) const;
+
+    // Hands an address to the shell as OpenLink does; true when the shell took it.
+    static bool OpenAddress(const std::string& address);
+
     // The English name of the LCID's language as UTF-8; empty for an LCID Windows does not know.
     std::string GetLanguageName(QNCommon::LinkLcid lcid) const;
 

@@ -1,0 +1,655 @@
+#include "check.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+#include "crypto/base64.h"
+#include "crypto/payloadcipher.h"
+#include "jsondocument.h"
+#include "libraryfacts.h"
+#include "public/agentconfig.h"
+
+namespace tool {
+namespace {
+
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr std::size_t kByteOrderMarkSize = 3;
+constexpr char kPayloadMember[] = "Velmora";
+constexpr char kBase[] = "Base";
+constexpr char kDisable[] = "Disable";
+constexpr char kBase64Separators[] = "\r\n\t ";
+constexpr std::size_t kCipherBlockSize = 16;
+
+const std::vector<std::string>& SettingsMemberNames() {
+    static const std::vector<std::string> kNames = {"Domain", "ProdutctIds", "HomeForShow",
+                                                    "Customs", "Agent"};
+    return kNames;
+}
+
+// The library takes every text only up to its first NUL.
+std::string LibraryText(const std::string& text) {
+    return std::string(text.c_str());
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](char ch) {
+        return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+    });
+    return text;
+}
+
+bool StartsWithByteOrderMark(const std::string& text) {
+    return text.compare(0, kByteOrderMarkSize, kByteOrderMark) == 0;
+}
+
+bool IsBlank(const std::string& text) {
+    return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+// A finding at an offset of the text being checked.
+struct RawFinding {
+    std::size_t offset;
+    Severity severity;
+    std::string message;
+};
+
+std::vector<Finding> Locate(const std::string& text, std::vector<RawFinding> raw) {
+    std::stable_sort(raw.begin(), raw.end(),
+                     [](const RawFinding& a, const RawFinding& b) { return a.offset < b.offset; });
+    std::vector<Finding> findings;
+    for (RawFinding& item : raw) {
+        const TextPosition position = PositionOf(text, item.offset);
+        findings.push_back(
+            {position.line, position.column, item.severity, std::move(item.message)});
+    }
+    return findings;
+}
+
+class SettingsChecker {
+public:
+    explicit SettingsChecker(const std::string& text) : m_text(text) {}
+
+    std::vector<RawFinding> Run() {
+        const std::string strRead = LibraryText(m_text);
+        if (strRead.size() < m_text.size() && !IsBlank(m_text.substr(strRead.size() + 1))) {
+            Warning(strRead.size(),
+                    "a NUL byte: the library reads the settings only up to here and ignores "
+                    "the rest");
+        }
+        std::size_t start = 0;
+        if (StartsWithByteOrderMark(strRead)) {
+            Error(0,
+                  "a byte-order mark: the library cannot parse settings that start with one "
+                  "and loads none of them; save them as UTF-8 without a BOM");
+            start = kByteOrderMarkSize;
+        }
+        const JsonParseResult parsed = ParseJson(strRead, start);
+        if (!parsed.ok) {
+            Error(parsed.errorOffset,
+                  "JSON syntax: " + parsed.errorMessage + " The library loads no settings.");
+            return std::move(m_findings);
+        }
+        // The library's own reading of the same text answers "what will it use".
+        m_config = AgentConfig::FromSettings(strRead);
+        CheckRoot(parsed.root);
+        return std::move(m_findings);
+    }
+
+private:
+    void Error(std::size_t offset, std::string message) {
+        m_findings.push_back({offset, Severity::Error, std::move(message)});
+    }
+    void Warning(std::size_t offset, std::string message) {
+        m_findings.push_back({offset, Severity::Warning, std::move(message)});
+    }
+
+    void CheckRoot(const JsonNode& root) {
+        if (!root.IsObject()) {
+            Error(root.offset,
+                  "the settings are not a JSON object: the library loads none of them");
+            return;
+        }
+        CheckTopLevelNames(root);
+        CheckDomain(root);
+        CheckProductIds(root);
+        CheckHomeForShow(root);
+        CheckCustoms(root);
+        CheckAgent(root);
+    }
+
+    void CheckTopLevelNames(const JsonNode& root) {
+        std::map<std::string, const JsonMember*> firstByName;
+        for (const JsonMember& member : root.members) {
+            CheckCut(member.name, member.nameOffset, "member name");
+            const std::string strName = LibraryText(member.name);
+            const auto inserted = firstByName.emplace(strName, &member);
+            if (!inserted.second) {
+                Warning(member.nameOffset, "repeated member " + Quote(strName) +
+                                               ": the library uses the first one, at " +
+                                               At(inserted.first->second->nameOffset));
+            }
+            const std::vector<std::string>& names = SettingsMemberNames();
+            if (std::find(names.begin(), names.end(), strName) != names.end()) {
+                continue;
+            }
+            const std::string strLookalike = FindLookalike(strName, names);
+            if (!strLookalike.empty()) {
+                Warning(member.nameOffset, "the library ignores the member " + Quote(strName) +
+                                               "; it reads " + Quote(strLookalike) +
+                                               ", spelled exactly so");
+            }
+        }
+    }
+
+    void CheckDomain(const JsonNode& root) {
+        const JsonMember* domain = root.FindMember("Domain");
+        if (domain == nullptr) {
+            Error(root.offset,
+                  "no \"Domain\": the library stores none of these settings (no product ids, "
+                  "texts, custom links or overrides)");
+            return;
+        }
+        if (!domain->value.IsString()) {
+            Error(domain->value.offset,
+                  "\"Domain\" is not a string: the library stores none of these settings (no "
+                  "product ids, texts, custom links or overrides)");
+            return;
+        }
+        CheckCut(domain->value.text, domain->value.offset, "\"Domain\"");
+        const std::string strDomain = LibraryText(domain->value.text);
+        CheckAddress(strDomain, domain->value.offset,
+                     "\"Domain\", the start of every composed address,");
+        if (!strDomain.empty() && strDomain.back() == '/') {
+            Warning(domain->value.offset,
+                    "\"Domain\" ends with a slash: composed addresses hold \"//go?pid=\"");
+        }
+    }
+
+    void CheckProductIds(const JsonNode& root) {
+        const JsonMember* ids = root.FindMember("ProdutctIds");
+        const std::string strNone =
+            "no language has a product id: SetLanguage refuses every LCID and composed "
+            "addresses carry pid=0";
+        if (ids == nullptr) {
+            Error(root.offset, "no \"ProdutctIds\": " + strNone);
+            return;
+        }
+        const JsonNode& value = ids->value;
+        if (value.type == JsonNode::Type::Number) {
+            if (!value.isInt32) {
+                Error(value.offset,
+                      "the product id is not a 32-bit integer: the library ignores "
+                      "it, so " +
+                          strNone);
+            } else if (value.int32 == 0) {
+                Warning(value.offset, "product id 0 means none, so " + strNone);
+            }
+            return;
+        }
+        if (!value.IsObject()) {
+            Error(value.offset, "\"ProdutctIds\" is neither an object nor a number: " + strNone);
+            return;
+        }
+        std::map<std::string, std::size_t> firstByName;
+        for (const JsonMember& member : value.members) {
+            CheckCut(member.name, member.nameOffset, "language name");
+            const std::string strLanguage = LibraryText(member.name);
+            if (strLanguage == kBase) {
+                Warning(member.nameOffset,
+                        "\"Base\" is no fallback among the product ids: a language without an "
+                        "id of its own has none");
+            } else {
+                CheckLanguageName(strLanguage, member.nameOffset, false);
+            }
+            const int iUsed = m_config.GetProductIdByLanguage(strLanguage);
+            NoteRepeat(&firstByName, strLanguage, member.nameOffset,
+                       "language " + Quote(strLanguage),
+                       "the library uses product id " + std::to_string(iUsed));
+            if (!member.value.isInt32) {
+                Error(member.value.offset,
+                      "the product id of " + Quote(strLanguage) +
+                          " is not a 32-bit integer: the library ignores it (the language's "
+                          "product id is " +
+                          std::to_string(iUsed) + ")");
+            } else if (member.value.int32 == 0) {
+                Warning(member.value.offset, "product id 0 means none: SetLanguage refuses " +
+                                                 Quote(strLanguage) +
+                                                 " and its composed addresses carry pid=0");
+            }
+        }
+    }
+
+    void CheckHomeForShow(const JsonNode& root) {
+        const JsonMember* home = root.FindMember("HomeForShow");
+        const std::string strNone = "GetHomeForShow copies the empty text for every language";
+        if (home == nullptr) {
+            Error(root.offset, "no \"HomeForShow\": " + strNone);
+            return;
+        }
+        if (!home->value.IsObject()) {
+            Error(home->value.offset, "\"HomeForShow\" is not an object: " + strNone);
+            return;
+        }
+        std::map<std::string, std::size_t> firstByName;
+        for (const JsonMember& member : home->value.members) {
+            CheckCut(member.name, member.nameOffset, "language name");
+            const std::string strLanguage = LibraryText(member.name);
+            CheckLanguageName(strLanguage, member.nameOffset, true);
+            const std::string strUsed = m_config.GetHomeForShowByLanguage(strLanguage);
+            NoteRepeat(&firstByName, strLanguage, member.nameOffset,
+                       "language " + Quote(strLanguage),
+                       "the library uses the text " + Quote(strUsed));
+            if (!member.value.IsString()) {
+                Error(member.value.offset, "the text of " + Quote(strLanguage) +
+                                               " is not a string: the library ignores it (the "
+                                               "language gets " +
+                                               Quote(strUsed) + ")");
+            } else {
+                CheckCut(member.value.text, member.value.offset, "text");
+            }
+        }
+    }
+
+    void CheckCustoms(const JsonNode& root) {
+        const JsonMember* customs = root.FindMember("Customs");
+        if (customs == nullptr) {
+            return;
+        }
+        if (!customs->value.IsArray()) {
+            Error(customs->value.offset,
+                  "\"Customs\" is not an array: the library reads no "
+                  "custom links, so they compose with an empty parameter");
+            return;
+        }
+        std::map<std::string, std::size_t> firstByKey;
+        for (const JsonNode& entry : customs->value.elements) {
+            std::string strKey;
+            std::string strParameter;
+            if (!ReadEntry(entry, "Parameter", "custom link", &strKey, &strParameter)) {
+                continue;
+            }
+            m_customKeys.push_back(strKey);
+            NoteRepeat(
+                &firstByKey, strKey, entry.offset, "custom link " + Quote(strKey),
+                "the library uses the parameter " + Quote(m_config.GetCustomParameter(strKey)));
+        }
+    }
+
+    void CheckAgent(const JsonNode& root) {
+        const JsonMember* agent = root.FindMember("Agent");
+        if (agent == nullptr) {
+            return;
+        }
+        if (!agent->value.IsObject()) {
+            Error(agent->value.offset,
+                  "\"Agent\" is not an object: the library reads no address overrides");
+            return;
+        }
+        std::map<std::string, std::size_t> firstByKey;
+        for (const JsonMember& member : agent->value.members) {
+            CheckCut(member.name, member.nameOffset, "language name");
+            const std::string strLanguage = LibraryText(member.name);
+            CheckLanguageName(strLanguage, member.nameOffset, true);
+            if (!member.value.IsArray()) {
+                Error(member.value.offset, "the overrides of " + Quote(strLanguage) +
+                                               " are not an array: the library skips them");
+                continue;
+            }
+            const bool isBase = strLanguage == kBase;
+            for (const JsonNode& entry : member.value.elements) {
+                std::string strKey;
+                std::string strAddress;
+                if (!ReadEntry(entry, "address", "override", &strKey, &strAddress)) {
+                    continue;
+                }
+                CheckAgentKey(strKey, entry);
+                CheckOverride(strAddress, *entry.FindMember("address"));
+                const std::string strStoredKey = isBase ? strKey : strLanguage + "_" + strKey;
+                const std::string strLookupLanguage = isBase ? std::string() : strLanguage;
+                NoteRepeat(&firstByKey, strStoredKey, entry.offset,
+                           "override " + Quote(strStoredKey),
+                           "the library keeps the override " +
+                               Quote(isBase ? m_config.GetAgentAddress("", strKey)
+                                            : m_config.GetAgentAddress(strLanguage, strKey)));
+            }
+        }
+    }
+
+    // Reads the "key" and the second member of a "Customs" or "Agent" entry as the library
+    // does; reports an entry the library skips.
+    bool ReadEntry(const JsonNode& entry, const std::string& valueName, const std::string& what,
+                   std::string* key, std::string* value) {
+        if (!entry.IsObject()) {
+            Error(entry.offset, "this " + what + " is not an object: the library skips it");
+            return false;
+        }
+        bool bComplete = true;
+        for (const std::string& name : {std::string("key"), valueName}) {
+            const JsonMember* member = entry.FindMember(name);
+            if (member != nullptr && member->value.IsString()) {
+                CheckCut(member->value.text, member->value.offset, Quote(name));
+                *(name == "key" ? key : value) = LibraryText(member->value.text);
+                continue;
+            }
+            bComplete = false;
+            if (member != nullptr) {
+                Error(member->value.offset, Quote(name) + " of this " + what +
+                                                " is not a string: the library skips the entry");
+                continue;
+            }
+            std::string strHint;
+            for (const JsonMember& other : entry.members) {
+                if (LooksLike(other.name, name)) {
+                    strHint = " (" + Quote(other.name) + " is not " + Quote(name) +
+                              ": member names are matched exactly)";
+                }
+            }
+            Error(entry.offset,
+                  "this " + what + " lacks " + Quote(name) + ": the library skips it" + strHint);
+        }
+        return bComplete;
+    }
+
+    void CheckAgentKey(const std::string& key, const JsonNode& entry) {
+        const std::vector<std::string>& builtIn = BuiltInLinkKeys();
+        if (std::find(builtIn.begin(), builtIn.end(), key) != builtIn.end() ||
+            std::find(m_customKeys.begin(), m_customKeys.end(), key) != m_customKeys.end()) {
+            return;
+        }
+        std::string strMessage = "no built-in page and no custom link in \"Customs\" has the key " +
+                                 Quote(key) +
+                                 ": this override serves only a host that asks for the custom "
+                                 "link " +
+                                 Quote(key);
+        std::vector<std::string> candidates = builtIn;
+        candidates.insert(candidates.end(), m_customKeys.begin(), m_customKeys.end());
+        const std::string strLookalike = FindLookalike(key, candidates);
+        if (!strLookalike.empty()) {
+            strMessage +=
+                " (keys are matched exactly: the library spells it " + Quote(strLookalike) + ")";
+        }
+        Warning(entry.FindMember("key")->value.offset, strMessage);
+    }
+
+    void CheckOverride(const std::string& address, const JsonMember& member) {
+        if (address == kDisable) {
+            return;
+        }
+        if (Lower(address) == Lower(kDisable)) {
+            Error(member.value.offset,
+                  "only \"Disable\", spelled exactly so, switches a page off: the library hands " +
+                      Quote(address) + " to the shell as an address");
+            return;
+        }
+        if (address.empty()) {
+            Warning(member.value.offset,
+                    "an empty override: the library composes the address instead, and does not "
+                    "fall back to a \"Base\" override");
+            return;
+        }
+        CheckAddress(address, member.value.offset, "this override, opened unchanged,");
+    }
+
+    // The shell opens whatever it is given: a path or a program name instead of a page.
+    void CheckAddress(const std::string& address, std::size_t offset, const std::string& subject) {
+        const std::string strLower = Lower(address);
+        if (strLower.rfind("http://", 0) != 0 && strLower.rfind("https://", 0) != 0) {
+            Error(offset, subject +
+                              " is not an http or https address: the shell would open a local "
+                              "file or start a program instead of a page");
+            return;
+        }
+        // U+2028 reaches the shell as a line feed.
+        const bool bControl = address.find("\xE2\x80\xA8") != std::string::npos ||
+                              std::any_of(address.begin(), address.end(), [](char ch) {
+                                  return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F;
+                              });
+        if (address.find_first_of(" \"") != std::string::npos || bControl) {
+            Error(offset, subject +
+                              " holds spaces, quotation marks or control characters, which the "
+                              "library hands to the shell unescaped: the page may not open, or "
+                              "another one may");
+        }
+    }
+
+    void CheckLanguageName(const std::string& language, std::size_t offset, bool baseAllowed) {
+        if (baseAllowed && language == kBase) {
+            return;
+        }
+        const std::set<std::string>& known = KnownLanguageNames();
+        if (known.count(language) != 0) {
+            return;
+        }
+        std::string strMessage = "Windows reports the language name " + Quote(language) +
+                                 " for no LCID: the library never uses these settings";
+        std::string strSuggestion;
+        for (const std::string& name : known) {
+            if (Lower(name) == Lower(language)) {
+                strSuggestion = name;
+            }
+        }
+        if (baseAllowed && Lower(language) == Lower(kBase)) {
+            strMessage += " (only \"Base\", spelled so, is the fallback)";
+        } else if (!strSuggestion.empty()) {
+            strMessage +=
+                " (names are matched exactly: Windows spells it " + Quote(strSuggestion) + ")";
+        } else {
+            strMessage += " (names are English, as `velmora languages` lists them)";
+        }
+        Warning(offset, strMessage);
+    }
+
+    // A text that "\u0000" cuts short.
+    void CheckCut(const std::string& text, std::size_t offset, const std::string& what) {
+        if (text.find('\0') != std::string::npos) {
+            Warning(offset, "\\u0000 cuts this " + what + ": the library uses only " +
+                                Quote(LibraryText(text)));
+        }
+    }
+
+    void NoteRepeat(std::map<std::string, std::size_t>* firstOffsets, const std::string& name,
+                    std::size_t offset, const std::string& what, const std::string& outcome) {
+        const auto inserted = firstOffsets->emplace(name, offset);
+        if (!inserted.second) {
+            Warning(inserted.first->second,
+                    "repeated " + what + ", again at " + At(offset) + ": " + outcome);
+            inserted.first->second = offset;
+        }
+    }
+
+    std::string At(std::size_t offset) const {
+        const TextPosition position = PositionOf(m_text, offset);
+        return std::to_string(position.line) + ":" + std::to_string(position.column);
+    }
+
+    const std::string& m_text;
+    AgentConfig m_config = AgentConfig::FromSettings(std::string());
+    std::vector<std::string> m_customKeys;
+    std::vector<RawFinding> m_findings;
+};
+
+// Where the first separator splits a group of four Base64 characters; npos when none does.
+std::size_t FindSplitGroup(const std::string& payload) {
+    std::size_t nRun = 0;
+    for (std::size_t i = 0; i < payload.size(); ++i) {
+        if (std::string(kBase64Separators).find(payload[i]) == std::string::npos) {
+            ++nRun;
+        } else if (nRun % 4 != 0) {
+            return i;
+        } else {
+            nRun = 0;
+        }
+    }
+    return std::string::npos;
+}
+
+std::string WithoutSeparators(const std::string& payload) {
+    std::string strJoined;
+    for (const char ch : payload) {
+        if (std::string(kBase64Separators).find(ch) == std::string::npos) {
+            strJoined += ch;
+        }
+    }
+    return strJoined;
+}
+
+// Findings about the payload itself, at the payload's position; the decrypted settings text
+// when it decrypts.
+bool CheckPayload(const std::string& payload, std::size_t offset, std::vector<RawFinding>* findings,
+                  std::string* settings) {
+    auto error = [&](std::string message) {
+        findings->push_back({offset, Severity::Error, std::move(message)});
+    };
+    const std::string strNoSettings = " The library loads no settings.";
+    if (IsBlank(payload)) {
+        error("the payload is empty." + strNoSettings);
+        return false;
+    }
+    // Decoding with and without the separators tells whether one of them loses bytes.
+    const std::string strDecoded = Base64DecodeText(payload);
+    const std::string strJoined = WithoutSeparators(payload);
+    const std::string strDecodedJoined = Base64DecodeText(strJoined);
+    if (strDecoded != strDecodedJoined) {
+        error("a line break or blank at payload character " +
+              std::to_string(FindSplitGroup(payload) + 1) +
+              " falls inside a group of four Base64 characters: the library's decoder silently "
+              "drops that group's bytes");
+    } else if (Base64EncodeText(strDecodedJoined) != strJoined) {
+        error(
+            "damaged Base64 (a character outside the Base64 alphabet, or misplaced '=' "
+            "padding): the library's decoder drops or changes bytes");
+    }
+    std::string strPlain;
+    if (DecryptPayload(strDecoded.data(), static_cast<unsigned>(strDecoded.size()), &strPlain) !=
+        0) {
+        if (strDecoded.empty() || strDecoded.size() % kCipherBlockSize != 0) {
+            error("the payload does not decrypt: its " + std::to_string(strDecoded.size()) +
+                  " bytes are no whole number of 16-byte cipher blocks." + strNoSettings);
+        } else {
+            error(
+                "the payload does not decrypt with this build's key and IV (its padding is "
+                "wrong, as with another key or a damaged payload)." +
+                strNoSettings);
+        }
+        return false;
+    }
+    if (strPlain.empty()) {
+        error("the payload decrypts to an empty text." + strNoSettings);
+        return false;
+    }
+    *settings = strPlain;
+    return true;
+}
+
+std::vector<Finding> CheckConfigFile(const std::string& content, const std::string& view,
+                                     const JsonNode& root) {
+    std::vector<RawFinding> raw;
+    if (StartsWithByteOrderMark(content)) {
+        raw.push_back({0, Severity::Error,
+                       "a byte-order mark: the library cannot parse a file that starts with one "
+                       "and loads no settings; save it as UTF-8 without a BOM"});
+    }
+    const std::size_t posCtrlZ = content.find('\x1A');
+    if (posCtrlZ != std::string::npos && !IsBlank(content.substr(posCtrlZ + 1))) {
+        raw.push_back({view.size(), Severity::Warning,
+                       "a Ctrl-Z byte: the library stops reading the file here"});
+    }
+    const JsonMember* payload = root.FindMember(kPayloadMember);
+    if (payload == nullptr) {
+        for (const JsonMember& member : root.members) {
+            if (LooksLike(member.name, kPayloadMember)) {
+                raw.push_back({member.nameOffset, Severity::Error,
+                               "the library reads only the member \"Velmora\", spelled exactly "
+                               "so: it loads no settings"});
+            }
+        }
+        return Locate(view, std::move(raw));
+    }
+    for (const JsonMember& member : root.members) {
+        if (member.name == kPayloadMember && &member != payload) {
+            const TextPosition first = PositionOf(view, payload->nameOffset);
+            raw.push_back({member.nameOffset, Severity::Warning,
+                           "repeated member \"Velmora\": the library uses the first one, at " +
+                               std::to_string(first.line) + ":" + std::to_string(first.column)});
+        }
+    }
+    const JsonNode& value = payload->value;
+    if (!value.IsString()) {
+        raw.push_back({value.offset, Severity::Error,
+                       "\"Velmora\" is not a string: the library loads no settings"});
+        return Locate(view, std::move(raw));
+    }
+    if (value.text.find('\0') != std::string::npos) {
+        raw.push_back({value.offset, Severity::Warning,
+                       "\\u0000 cuts the payload: the library decrypts only what precedes it"});
+    }
+    std::string strSettings;
+    std::vector<Finding> inner;
+    if (CheckPayload(LibraryText(value.text), value.offset, &raw, &strSettings)) {
+        inner = CheckSettings(strSettings);
+    }
+    std::vector<Finding> findings = Locate(view, std::move(raw));
+    const TextPosition at = PositionOf(view, value.offset);
+    for (Finding& finding : inner) {
+        findings.push_back({at.line, at.column, finding.severity,
+                            "in the settings at " + std::to_string(finding.line) + ":" +
+                                std::to_string(finding.column) + ": " + finding.message});
+    }
+    return findings;
+}
+
+bool IsConfigFileRoot(const JsonNode& root) {
+    if (!root.IsObject()) {
+        return false;
+    }
+    return std::any_of(root.members.begin(), root.members.end(), [](const JsonMember& member) {
+        return member.name == kPayloadMember || LooksLike(member.name, kPayloadMember);
+    });
+}
+
+}  // namespace
+
+std::vector<Finding> CheckSettings(const std::string& settings) {
+    return Locate(settings, SettingsChecker(settings).Run());
+}
+
+CheckResult CheckFile(const std::string& content) {
+    // The outer document as the library's reader sees the file's bytes.
+    const std::string strView = AgentConfig::ReaderText(content);
+    const std::size_t start = StartsWithByteOrderMark(strView) ? kByteOrderMarkSize : 0;
+    const JsonParseResult parsed = ParseJson(strView, start);
+    if (parsed.ok && IsConfigFileRoot(parsed.root)) {
+        return {DocumentKind::ConfigFile, CheckConfigFile(content, strView, parsed.root)};
+    }
+    // A plain settings document is encrypted as it stands, so its bytes are checked unchanged.
+    return {DocumentKind::Settings, CheckSettings(content)};
+}
+
+bool HasErrors(const std::vector<Finding>& findings) {
+    return std::any_of(findings.begin(), findings.end(),
+                       [](const Finding& finding) { return finding.severity == Severity::Error; });
+}
+
+std::string FormatFindings(const std::string& fileName, const std::vector<Finding>& findings) {
+    std::string strReport;
+    int nErrors = 0;
+    int nWarnings = 0;
+    for (const Finding& finding : findings) {
+        const bool isError = finding.severity == Severity::Error;
+        (isError ? nErrors : nWarnings) += 1;
+        strReport += fileName + ":" + std::to_string(finding.line) + ":" +
+                     std::to_string(finding.column) + ": " + (isError ? "error" : "warning") +
+                     ": " + finding.message + "\n";
+    }
+    auto count = [](int n, const char* noun) {
+        return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+    };
+    strReport += fileName + ": " +
+                 (findings.empty() ? std::string("no findings")
+                                   : count(nErrors, "error") + ", " + count(nWarnings, "warning")) +
+                 "\n";
+    return strReport;
+}
+
+}  // namespace tool

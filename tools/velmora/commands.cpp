@@ -1,0 +1,327 @@
+#include "commands.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "check.h"
+#include "crypto/base64.h"
+#include "crypto/payloadcipher.h"
+#include "files.h"
+#include "jsondocument.h"
+#include "libraryfacts.h"
+#include "linknames.h"
+#include "localename.h"
+#include "platform/lcidtable.h"
+#include "preview.h"
+#include "public/linkmanager.h"
+#include "public/textconversion.h"
+#include "public/util/common.h"
+#include "settingssource.h"
+
+namespace tool {
+namespace {
+
+// The product version of a host executable has three numbers in composed addresses.
+constexpr int kVersionFieldCount = 3;
+
+// Writes to the output file, or to standard output when there is none.
+int Emit(const std::string& outputPath, const std::string& content, Streams streams) {
+    if (outputPath.empty()) {
+        streams.out << content;
+        return streams.out.flush() ? kExitSuccess : kExitFailure;
+    }
+    std::string strError;
+    if (!WriteFileAtomically(outputPath, content, &strError)) {
+        streams.err << "velmora: " << strError << "\n";
+        return kExitFailure;
+    }
+    return kExitSuccess;
+}
+
+bool ReadInput(const std::string& path, std::string* content, Streams streams) {
+    FileContent file = ReadTextFile(path);
+    if (!file.ok) {
+        streams.err << "velmora: " << file.error << "\n";
+        return false;
+    }
+    *content = std::move(file.content);
+    return true;
+}
+
+bool ParseLcid(const std::string& text, QNCommon::LinkLcid* lcid) {
+    if (text.empty() || text[0] == '-' || text[0] == '+') {
+        return false;
+    }
+    errno = 0;
+    char* pEnd = nullptr;
+    const unsigned long nValue = std::strtoul(text.c_str(), &pEnd, 0);
+    if (errno != 0 || *pEnd != '\0' || nValue > 0xFFFFFFFFul) {
+        return false;
+    }
+    *lcid = static_cast<QNCommon::LinkLcid>(nValue);
+    return true;
+}
+
+// Three dotted numbers of 0 to 65535, as a version resource holds them.
+bool IsVersionText(const std::string& text) {
+    int nFields = 0;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        const std::size_t posEnd = std::min(text.find('.', pos), text.size());
+        const std::string strField = text.substr(pos, posEnd - pos);
+        if (strField.empty() || strField.size() > 5 ||
+            strField.find_first_not_of("0123456789") != std::string::npos ||
+            std::atoi(strField.c_str()) > 65535) {
+            return false;
+        }
+        ++nFields;
+        pos = posEnd + 1;
+    }
+    return nFields == kVersionFieldCount;
+}
+
+std::string LcidText(QNCommon::LinkLcid lcid) {
+    char szText[16];
+    std::snprintf(szText, sizeof szText, "0x%04X", static_cast<unsigned>(lcid));
+    return szText;
+}
+
+// Turns the command line's selection into a preview request; false (after saying why) for
+// bad usage.
+bool MakeRequest(const PreviewOptions& options, PreviewRequest* request, Streams streams) {
+    if (!options.lcid.empty()) {
+        if (!ParseLcid(options.lcid, &request->lcid)) {
+            streams.err << "velmora: --lcid: " << Quote(options.lcid)
+                        << " is no LCID (a number such as 0x0407 or 1031)\n";
+            return false;
+        }
+        request->languages = PreviewRequest::Languages::ByLcid;
+    } else if (!options.language.empty()) {
+        request->languages = PreviewRequest::Languages::ByName;
+        request->languageName = options.language;
+    }
+    if (options.hasCustom) {
+        request->hasLink = true;
+        request->kind = QNCommon::LinkCustom;
+        request->hasCustomName = true;
+        request->customName = options.custom;
+    } else if (!options.link.empty()) {
+        if (!ParseLinkKind(options.link, &request->kind)) {
+            streams.err << "velmora: --link: " << Quote(options.link)
+                        << " is no link kind (LinkProduct or Product, a number, or LinkCustom)\n";
+            return false;
+        }
+        request->hasLink = true;
+    }
+    if (!options.version.empty() && !IsVersionText(options.version)) {
+        streams.err << "velmora: --version: " << Quote(options.version)
+                    << " is not three dotted numbers such as 2.5.14\n";
+        return false;
+    }
+    request->version = options.version;
+    return true;
+}
+
+// The product version that the library reads from the host executable; false when the host
+// cannot be used.
+bool ReadHostVersion(const std::string& hostPath, std::string* version, Streams streams) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(hostPath), ec)) {
+        streams.err << "velmora: " << hostPath << ": no such file\n";
+        return false;
+    }
+    *version = WideToUtf8(GetVersionText(Utf8ToWide(hostPath), kVersionFieldCount));
+    if (version->empty()) {
+        streams.err << "velmora: note: " << hostPath
+                    << " has no version resource: composed addresses end with \"&v=\"\n";
+    }
+    return true;
+}
+
+// Loads the file and the host's version for preview and open; the exit status on failure.
+int PrepareSettings(const PreviewOptions& options, SettingsSource* source, PreviewRequest* request,
+                    Streams streams) {
+    if (!MakeRequest(options, request, streams)) {
+        return kExitUsage;
+    }
+    std::string strContent;
+    if (!ReadInput(options.path, &strContent, streams)) {
+        return kExitFailure;
+    }
+    if (!options.hostPath.empty() &&
+        !ReadHostVersion(options.hostPath, &request->version, streams)) {
+        return kExitFailure;
+    }
+    if (HasErrors(CheckFile(strContent).findings)) {
+        streams.err << "velmora: note: " << options.path
+                    << " has errors (see velmora check); this is what the library does with it\n";
+    }
+    *source = LoadSettingsSource(strContent);
+    return kExitSuccess;
+}
+
+std::string LanguageRow(QNCommon::LinkLcid lcid, const std::string& name) {
+    std::string strLocale = LocaleNameOf(lcid);
+    std::string strRow = LcidText(lcid);
+    strRow.resize(12, ' ');
+    strLocale = strLocale.empty() ? "-" : strLocale;
+    strLocale.resize(16, ' ');
+    return strRow + strLocale + name + "\n";
+}
+
+}  // namespace
+
+int RunEncrypt(const std::string& settingsPath, const std::string& outputPath, bool force,
+               Streams streams) {
+    std::string strSettings;
+    if (!ReadInput(settingsPath, &strSettings, streams)) {
+        return kExitFailure;
+    }
+    const std::vector<Finding> findings = CheckSettings(strSettings);
+    if (!findings.empty()) {
+        streams.err << FormatFindings(settingsPath, findings);
+    }
+    if (HasErrors(findings) && !force) {
+        streams.err << "velmora: " << settingsPath
+                    << ": not encrypted because of its errors (--force encrypts it anyway)\n";
+        return kExitFailure;
+    }
+    const std::string strPayload = EncryptText(strSettings);
+    if (strPayload.empty()) {
+        streams.err << "velmora: " << settingsPath << ": cannot be encrypted\n";
+        return kExitFailure;
+    }
+    return Emit(outputPath, "{\"Velmora\": \"" + strPayload + "\"}\n", streams);
+}
+
+int RunDecrypt(const std::string& configPath, const std::string& outputPath, Streams streams) {
+    std::string strContent;
+    if (!ReadInput(configPath, &strContent, streams)) {
+        return kExitFailure;
+    }
+    std::string strPayload;
+    if (!FindPayload(strContent, &strPayload)) {
+        streams.err << "velmora: " << configPath
+                    << ": no payload the library can read (a JSON object with the string member "
+                       "\"Velmora\"); velmora check tells why\n";
+        return kExitFailure;
+    }
+    // DecryptText's two steps, so that an empty settings text is told from a failure.
+    const std::string strCipher = Base64DecodeText(strPayload);
+    std::string strSettings;
+    if (DecryptPayload(strCipher.data(), static_cast<unsigned>(strCipher.size()), &strSettings) !=
+        0) {
+        streams.err << "velmora: " << configPath
+                    << ": the payload does not decrypt with this build's key and IV; velmora "
+                       "check tells why\n";
+        return kExitFailure;
+    }
+    return Emit(outputPath, strSettings, streams);
+}
+
+int RunCheck(const std::string& path, Streams streams) {
+    std::string strContent;
+    if (!ReadInput(path, &strContent, streams)) {
+        return kExitFailure;
+    }
+    const CheckResult result = CheckFile(strContent);
+    streams.out << FormatFindings(path, result.findings);
+    return result.findings.empty() ? kExitSuccess : kExitFailure;
+}
+
+int RunPreview(const PreviewOptions& options, Streams streams) {
+    if (options.format != "text" && options.format != "json" && options.format != "html") {
+        streams.err << "velmora: --format: " << Quote(options.format)
+                    << " is none of text, json and html\n";
+        return kExitUsage;
+    }
+    SettingsSource source{DocumentKind::Settings, AgentConfig::FromSettings(std::string()),
+                          std::string()};
+    PreviewRequest request;
+    const int iStatus = PrepareSettings(options, &source, &request, streams);
+    if (iStatus != kExitSuccess) {
+        return iStatus;
+    }
+    const Preview preview = BuildPreview(source, request);
+    std::string strRendered;
+    if (options.format == "json") {
+        strRendered = RenderPreviewJson(preview);
+    } else if (options.format == "html") {
+        const std::string strName = std::filesystem::path(options.path).filename().u8string();
+        strRendered = RenderPreviewHtml(preview, "Velmora links of " + strName);
+    } else {
+        strRendered = RenderPreviewText(preview);
+    }
+    return Emit(options.outputPath, strRendered, streams);
+}
+
+int RunOpen(const PreviewOptions& options, Streams streams) {
+    SettingsSource source{DocumentKind::Settings, AgentConfig::FromSettings(std::string()),
+                          std::string()};
+    PreviewRequest request;
+    const int iStatus = PrepareSettings(options, &source, &request, streams);
+    if (iStatus != kExitSuccess) {
+        return iStatus;
+    }
+    const Preview preview = BuildPreview(source, request);
+    const PreviewLanguage& language = preview.languages.front();
+    streams.out << language.label << ": " << language.note << "\n";
+    const PreviewCell& cell = preview.cells.front().front();
+    if (cell.address.empty()) {
+        streams.out << OutcomeText(cell.outcome) << "\n";
+        return kExitSuccess;
+    }
+    if (!LinkManager::OpenAddress(cell.address)) {
+        streams.err << "velmora: the shell could not open " << cell.address << "\n";
+        return kExitFailure;
+    }
+    streams.out << "opened " << cell.address << "\n";
+    return kExitSuccess;
+}
+
+int RunLanguages(const std::string& lcid, const std::string& name, Streams streams) {
+    QNCommon::LinkLcid lcidWanted = 0;
+    if (!lcid.empty() && !ParseLcid(lcid, &lcidWanted)) {
+        streams.err << "velmora: --lcid: " << Quote(lcid)
+                    << " is no LCID (a number such as 0x0407 or 1031)\n";
+        return kExitUsage;
+    }
+    const LinkManager linkManager{AgentConfig::FromSettings(std::string())};
+    if (!lcid.empty()) {
+        const std::string strName = linkManager.GetLanguageName(lcidWanted);
+        if (strName.empty()) {
+            streams.err << "velmora: Windows knows no LCID " << LcidText(lcidWanted)
+                        << ": the library's language name for it is empty\n";
+            return kExitFailure;
+        }
+        streams.out << LanguageRow(lcidWanted, strName);
+        return kExitSuccess;
+    }
+    const platform::LanguageNameTable table = platform::AllLanguageNames();
+    std::string strRows;
+    for (std::size_t i = 0; i < table.count; ++i) {
+        const std::string strName = linkManager.GetLanguageName(table.entries[i].lcid);
+        if (name.empty() || strName == name) {
+            strRows += LanguageRow(table.entries[i].lcid, strName);
+        }
+    }
+    if (strRows.empty()) {
+        streams.err << "velmora: Windows reports the language name " << Quote(name)
+                    << " for no LCID";
+        for (const std::string& known : KnownLanguageNames()) {
+            if (!LooksLike(name, known)) {
+                continue;
+            }
+            streams.err << " (names are matched exactly: did you mean " << Quote(known) << "?)";
+            break;
+        }
+        streams.err << "\n";
+        return kExitFailure;
+    }
+    streams.out << strRows;
+    return kExitSuccess;
+}
+
+}  // namespace tool

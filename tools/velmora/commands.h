@@ -1,0 +1,47 @@
+// The tool's commands. Each writes its results to out and its complaints to err and returns
+// the exit status: 0 for success, 1 for findings or failures, 2 for bad usage.
+#ifndef VELMORA_TOOL_COMMANDS_H
+#define VELMORA_TOOL_COMMANDS_H
+
+#include <ostream>
+#include <string>
+
+namespace tool {
+
+constexpr int kExitSuccess = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+struct Streams {
+    std::ostream& out;
+    std::ostream& err;
+};
+
+// An empty output path means standard output.
+int RunEncrypt(const std::string& settingsPath, const std::string& outputPath, bool force,
+               Streams streams);
+int RunDecrypt(const std::string& configPath, const std::string& outputPath, Streams streams);
+int RunCheck(const std::string& path, Streams streams);
+
+struct PreviewOptions {
+    std::string path;
+    std::string hostPath;  // a Windows executable whose product version composed addresses use
+    std::string version;   // or the version itself
+    std::string language;  // a language name, or
+    std::string lcid;      // an LCID, decimal or 0x hexadecimal
+    std::string link;      // a kind: "LinkProduct", "Product" or a number, or
+    std::string custom;    // the name of a custom link
+    bool hasCustom = false;
+    std::string format = "text";  // text, json or html
+    std::string outputPath;
+};
+
+int RunPreview(const PreviewOptions& options, Streams streams);
+// Opens what the library would open for options.lcid and options.link or options.custom.
+int RunOpen(const PreviewOptions& options, Streams streams);
+// The LCID table; lcid or name narrows it to the matching entries.
+int RunLanguages(const std::string& lcid, const std::string& name, Streams streams);
+
+}  // namespace tool
+
+#endif  // VELMORA_TOOL_COMMANDS_H

@@ -1,0 +1,64 @@
+// A JSON document with the position of every value and member name, for reporting findings.
+// The syntax is RapidJSON's, with the flags the library parses with, so that a text is valid
+// here exactly when the library can read it.
+#ifndef VELMORA_TOOL_JSONDOCUMENT_H
+#define VELMORA_TOOL_JSONDOCUMENT_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tool {
+
+struct JsonMember;
+
+struct JsonNode {
+    enum class Type { Null, False, True, Number, String, Array, Object };
+
+    Type type = Type::Null;
+    std::size_t offset = 0;  // where the value starts in the text
+    std::string text;        // a string's value, NULs from \u0000 included
+    bool isInt32 = false;    // a number that the library reads as a 32-bit integer
+    std::int32_t int32 = 0;
+    std::vector<JsonMember> members;  // of an object, in document order, repeats included
+    std::vector<JsonNode> elements;   // of an array
+
+    bool IsObject() const { return type == Type::Object; }
+    bool IsArray() const { return type == Type::Array; }
+    bool IsString() const { return type == Type::String; }
+    // The first member of that name, as the library finds it; null when there is none.
+    const JsonMember* FindMember(const std::string& name) const;
+};
+
+struct JsonMember {
+    std::string name;  // NULs from \u0000 included
+    std::size_t nameOffset = 0;
+    JsonNode value;
+};
+
+struct JsonParseResult {
+    bool ok = false;
+    JsonNode root;
+    std::size_t errorOffset = 0;
+    std::string errorMessage;
+};
+
+// Parses text from startOffset (to step over a byte-order mark) up to its end. Offsets are
+// from the start of text. Values nested deeper than settings ever are stay out of the tree.
+JsonParseResult ParseJson(const std::string& text, std::size_t startOffset = 0);
+
+// One-based line and column of an offset: lines end at LF, columns count characters.
+struct TextPosition {
+    int line;
+    int column;
+};
+TextPosition PositionOf(const std::string& text, std::size_t offset);
+
+// A human-readable quotation of a JSON text value: escapes for quotes, backslashes and control
+// characters.
+std::string Quote(const std::string& text);
+
+}  // namespace tool
+
+#endif  // VELMORA_TOOL_JSONDOCUMENT_H

@@ -1,0 +1,95 @@
+#include "libraryfacts.h"
+
+#include <algorithm>
+
+#include "linknames.h"
+#include "platform/lcidtable.h"
+#include "public/linkmanager.h"
+
+namespace tool {
+namespace {
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](char ch) {
+        return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+    });
+    return text;
+}
+
+// Edits (insertions, deletions, substitutions, swaps of neighbours) between two texts.
+std::size_t EditDistance(const std::string& a, const std::string& b) {
+    std::vector<std::vector<std::size_t>> distance(a.size() + 1,
+                                                   std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) {
+        distance[i][0] = i;
+    }
+    for (std::size_t j = 0; j <= b.size(); ++j) {
+        distance[0][j] = j;
+    }
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t nCost = a[i - 1] == b[j - 1] ? 0 : 1;
+            distance[i][j] = std::min(
+                {distance[i - 1][j] + 1, distance[i][j - 1] + 1, distance[i - 1][j - 1] + nCost});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+                distance[i][j] = std::min(distance[i][j], distance[i - 2][j - 2] + 1);
+            }
+        }
+    }
+    return distance[a.size()][b.size()];
+}
+
+// A link manager that reads no file, for its tables and its language names.
+const LinkManager& Library() {
+    static const LinkManager linkManager(AgentConfig::FromSettings(std::string()));
+    return linkManager;
+}
+
+}  // namespace
+
+const std::vector<std::string>& BuiltInLinkKeys() {
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> result;
+        for (int kind = 0; kind < kBuiltInKindCount; ++kind) {
+            result.push_back(
+                Library().GetLinkKey(static_cast<QNCommon::tagQNProductLinkType>(kind)));
+        }
+        return result;
+    }();
+    return keys;
+}
+
+const std::set<std::string>& KnownLanguageNames() {
+    static const std::set<std::string> names = [] {
+        std::set<std::string> result;
+        const platform::LanguageNameTable table = platform::AllLanguageNames();
+        for (std::size_t i = 0; i < table.count; ++i) {
+            const std::string strName = Library().GetLanguageName(table.entries[i].lcid);
+            if (!strName.empty()) {
+                result.insert(strName);
+            }
+        }
+        return result;
+    }();
+    return names;
+}
+
+bool LooksLike(const std::string& text, const std::string& name) {
+    if (text == name || text.empty()) {
+        return false;
+    }
+    // Short names tolerate one slip, longer ones two.
+    const std::size_t nTolerance = name.size() >= 6 ? 2 : 1;
+    return EditDistance(Lower(text), Lower(name)) <= nTolerance;
+}
+
+std::string FindLookalike(const std::string& text, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        if (LooksLike(text, name)) {
+            return name;
+        }
+    }
+    return std::string();
+}
+
+}  // namespace tool

@@ -1,0 +1,26 @@
+// What the library itself reads, asked of the library: the keys of its built-in pages and
+// the language names it can select.
+#ifndef VELMORA_TOOL_LIBRARYFACTS_H
+#define VELMORA_TOOL_LIBRARYFACTS_H
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tool {
+
+// The configuration keys of the built-in kinds 0 to 8, in kind order.
+const std::vector<std::string>& BuiltInLinkKeys();
+
+// Every language name the library derives from an LCID.
+const std::set<std::string>& KnownLanguageNames();
+
+// The names that differ from text in letter case only, or by a slip of one or two letters.
+bool LooksLike(const std::string& text, const std::string& name);
+
+// The first of names that text looks like; empty when there is none.
+std::string FindLookalike(const std::string& text, const std::vector<std::string>& names);
+
+}  // namespace tool
+
+#endif  // VELMORA_TOOL_LIBRARYFACTS_H

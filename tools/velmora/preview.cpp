@@ -1,0 +1,338 @@
+#include "preview.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "jsondocument.h"
+#include "libraryfacts.h"
+#include "linknames.h"
+#include "platform/lcidtable.h"
+#include "public/linkmanager.h"
+#include "rapidjson/stringbuffer.h"
+#include "rapidjson/writer.h"
+
+namespace tool {
+namespace {
+
+using QNCommon::tagQNProductLinkType;
+
+// The library's selection before any SetLanguage succeeds.
+constexpr QNCommon::LinkLcid kInitialLcid = 9;
+constexpr char kBase[] = "Base";
+
+std::string LcidText(QNCommon::LinkLcid lcid) {
+    char szText[16];
+    std::snprintf(szText, sizeof szText, "0x%04X", static_cast<unsigned>(lcid));
+    return szText;
+}
+
+void AddUnique(std::vector<std::string>* names, const std::string& name) {
+    if (std::find(names->begin(), names->end(), name) == names->end()) {
+        names->push_back(name);
+    }
+}
+
+// The language names and custom link names the settings mention, in document order.
+struct SettingsNames {
+    std::vector<std::string> languages;
+    std::vector<std::string> customLinks;
+};
+
+SettingsNames CollectNames(const std::string& settings) {
+    SettingsNames names;
+    const JsonParseResult parsed = ParseJson(std::string(settings.c_str()));
+    if (!parsed.ok || !parsed.root.IsObject()) {
+        return names;
+    }
+    auto addLanguages = [&names](const JsonMember* section) {
+        if (section == nullptr || !section->value.IsObject()) {
+            return;
+        }
+        for (const JsonMember& member : section->value.members) {
+            const std::string strLanguage(member.name.c_str());
+            if (strLanguage != kBase) {
+                AddUnique(&names.languages, strLanguage);
+            }
+        }
+    };
+    auto addKeys = [&names](const JsonNode& entries) {
+        if (!entries.IsArray()) {
+            return;
+        }
+        const std::vector<std::string>& builtIn = BuiltInLinkKeys();
+        for (const JsonNode& entry : entries.elements) {
+            const JsonMember* key = entry.IsObject() ? entry.FindMember("key") : nullptr;
+            if (key == nullptr || !key->value.IsString()) {
+                continue;
+            }
+            const std::string strKey(key->value.text.c_str());
+            if (std::find(builtIn.begin(), builtIn.end(), strKey) == builtIn.end()) {
+                AddUnique(&names.customLinks, strKey);
+            }
+        }
+    };
+    addLanguages(parsed.root.FindMember("ProdutctIds"));
+    addLanguages(parsed.root.FindMember("HomeForShow"));
+    addLanguages(parsed.root.FindMember("Agent"));
+    if (const JsonMember* customs = parsed.root.FindMember("Customs")) {
+        addKeys(customs->value);
+    }
+    if (const JsonMember* agent = parsed.root.FindMember("Agent")) {
+        if (agent->value.IsObject()) {
+            for (const JsonMember& member : agent->value.members) {
+                addKeys(member.value);
+            }
+        }
+    }
+    return names;
+}
+
+// The lowest LCID whose language has this name; false when Windows names no LCID so.
+bool FindLcidOf(const LinkManager& linkManager, const std::string& language,
+                QNCommon::LinkLcid* lcid) {
+    const platform::LanguageNameTable table = platform::AllLanguageNames();
+    for (std::size_t i = 0; i < table.count; ++i) {
+        if (linkManager.GetLanguageName(table.entries[i].lcid) == language) {
+            *lcid = table.entries[i].lcid;
+            return true;
+        }
+    }
+    return false;
+}
+
+// How a host gets this language selected, asked of a fresh link manager.
+std::string SelectionNote(const AgentConfig& config, const std::string& language) {
+    LinkManager linkManager{AgentConfig(config)};
+    QNCommon::LinkLcid lcid = 0;
+    if (!FindLcidOf(linkManager, language, &lcid)) {
+        return "no LCID has this language name: no host selects it";
+    }
+    if (linkManager.SetLanguage(lcid)) {
+        return "SetLanguage(" + LcidText(lcid) + ") selects it";
+    }
+    if (linkManager.GetLanguageName(kInitialLcid) == language) {
+        return "no product id: SetLanguage refuses it, but it is the language until one succeeds";
+    }
+    return "no product id: SetLanguage refuses it";
+}
+
+std::vector<PreviewLanguage> SelectLanguages(const SettingsSource& source,
+                                             const PreviewRequest& request,
+                                             const SettingsNames& names) {
+    const AgentConfig& config = source.config;
+    std::vector<PreviewLanguage> languages;
+    switch (request.languages) {
+        case PreviewRequest::Languages::ByLcid: {
+            LinkManager linkManager{AgentConfig(config)};
+            const bool bSelected = linkManager.SetLanguage(request.lcid);
+            const std::string strAsked = linkManager.GetLanguageName(request.lcid);
+            const QNCommon::LinkLcid lcidUsed = bSelected ? request.lcid : kInitialLcid;
+            const std::string strLanguage = linkManager.GetLanguageName(lcidUsed);
+            std::string strNote = "SetLanguage(" + LcidText(request.lcid) + ") selects it";
+            if (!bSelected) {
+                strNote = "SetLanguage(" + LcidText(request.lcid) + ") fails (" +
+                          (strAsked.empty() ? std::string("Windows knows no such LCID")
+                                            : Quote(strAsked) + " has no product id") +
+                          "): the library stays with LCID " + LcidText(kInitialLcid);
+            }
+            languages.push_back({LcidText(lcidUsed) + " " + strLanguage, strLanguage,
+                                 linkManager.GetProductId(), strNote});
+            break;
+        }
+        case PreviewRequest::Languages::ByName:
+            languages.push_back({request.languageName, request.languageName,
+                                 config.GetProductIdByLanguage(request.languageName),
+                                 SelectionNote(config, request.languageName)});
+            break;
+        case PreviewRequest::Languages::All: {
+            for (const std::string& language : names.languages) {
+                languages.push_back({language, language, config.GetProductIdByLanguage(language),
+                                     SelectionNote(config, language)});
+            }
+            // A language with no settings of its own gets the "Base" entries; a name that no
+            // section mentions stands for it.
+            std::string strOther;
+            while (std::find(names.languages.begin(), names.languages.end(), strOther) !=
+                   names.languages.end()) {
+                strOther += "?";
+            }
+            languages.push_back({"(other languages)", strOther,
+                                 config.GetProductIdByLanguage(strOther),
+                                 "any language without settings of its own: the \"Base\" "
+                                 "entries"});
+            break;
+        }
+    }
+    return languages;
+}
+
+std::vector<PreviewLink> SelectLinks(const PreviewRequest& request, const SettingsNames& names) {
+    std::vector<PreviewLink> links;
+    if (request.hasLink) {
+        const bool isCustom = static_cast<int>(request.kind) >= kBuiltInKindCount;
+        const bool hasName = isCustom && request.hasCustomName;
+        std::string strLabel = LinkKindName(request.kind);
+        if (hasName) {
+            strLabel += " " + Quote(request.customName);
+        }
+        links.push_back(
+            {request.kind, hasName, hasName ? request.customName : std::string(), strLabel});
+        return links;
+    }
+    for (int kind = 0; kind < kBuiltInKindCount; ++kind) {
+        const auto linkKind = static_cast<tagQNProductLinkType>(kind);
+        links.push_back({linkKind, false, std::string(), LinkKindName(linkKind)});
+    }
+    for (const std::string& name : names.customLinks) {
+        links.push_back({QNCommon::LinkCustom, true, name, "LinkCustom " + Quote(name)});
+    }
+    return links;
+}
+
+PreviewCell ComposeCell(const LinkManager& linkManager, const PreviewLanguage& language,
+                        const PreviewLink& link, const std::string& version) {
+    // The library asks for the product id only when it composes an address.
+    bool bComposed = false;
+    const LinkAddress address = linkManager.ComposeLink(
+        language.language, link.kind, link.hasName ? link.name.c_str() : nullptr,
+        [&bComposed, &language] {
+            bComposed = true;
+            return language.productId;
+        },
+        [&version] { return version; });
+    switch (address.outcome) {
+        case LinkOutcome::Disabled:
+            return {PreviewOutcome::Disabled, std::string()};
+        case LinkOutcome::NoCustomName:
+            return {PreviewOutcome::NoCustomName, std::string()};
+        case LinkOutcome::Open:
+            break;
+    }
+    return {bComposed ? PreviewOutcome::Composed : PreviewOutcome::Override, address.address};
+}
+
+}  // namespace
+
+Preview BuildPreview(const SettingsSource& source, const PreviewRequest& request) {
+    const SettingsNames names = CollectNames(source.settings);
+    Preview preview;
+    preview.version = request.version;
+    preview.languages = SelectLanguages(source, request, names);
+    preview.links = SelectLinks(request, names);
+    const LinkManager linkManager{AgentConfig(source.config)};
+    for (const PreviewLanguage& language : preview.languages) {
+        std::vector<PreviewCell> row;
+        for (const PreviewLink& link : preview.links) {
+            row.push_back(ComposeCell(linkManager, language, link, request.version));
+        }
+        preview.cells.push_back(std::move(row));
+    }
+    return preview;
+}
+
+const char* OutcomeName(PreviewOutcome outcome) {
+    switch (outcome) {
+        case PreviewOutcome::Composed:
+            return "composed";
+        case PreviewOutcome::Override:
+            return "override";
+        case PreviewOutcome::Disabled:
+            return "disabled";
+        case PreviewOutcome::NoCustomName:
+            return "no-name";
+    }
+    return "";
+}
+
+std::string OutcomeText(PreviewOutcome outcome) {
+    switch (outcome) {
+        case PreviewOutcome::Composed:
+            return "composed address";
+        case PreviewOutcome::Override:
+            return "override, opened unchanged";
+        case PreviewOutcome::Disabled:
+            return "nothing opens: a \"Disable\" override";
+        case PreviewOutcome::NoCustomName:
+            return "nothing opens: a custom link without a name";
+    }
+    return "";
+}
+
+std::string RenderPreviewText(const Preview& preview) {
+    std::string strText = "Host product version: " +
+                          (preview.version.empty() ? std::string("none (composed addresses end "
+                                                                 "with \"&v=\")")
+                                                   : preview.version) +
+                          "\n";
+    std::size_t nLabelWidth = 0;
+    for (const PreviewLink& link : preview.links) {
+        nLabelWidth = std::max(nLabelWidth, link.label.size());
+    }
+    for (std::size_t row = 0; row < preview.languages.size(); ++row) {
+        const PreviewLanguage& language = preview.languages[row];
+        strText += "\n" + language.label + ": product id " + std::to_string(language.productId) +
+                   "; " + language.note + "\n";
+        for (std::size_t column = 0; column < preview.links.size(); ++column) {
+            const PreviewCell& cell = preview.cells[row][column];
+            std::string strLabel = preview.links[column].label;
+            strLabel.resize(nLabelWidth, ' ');
+            std::string strOutcome = OutcomeName(cell.outcome);
+            strOutcome.resize(9, ' ');
+            strText += "  " + strLabel + "  " + strOutcome + "  " +
+                       (cell.address.empty() ? OutcomeText(cell.outcome) : cell.address) + "\n";
+        }
+    }
+    return strText;
+}
+
+std::string RenderPreviewJson(const Preview& preview) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    auto writeText = [&writer](const std::string& text) {
+        writer.String(text.c_str(), static_cast<rapidjson::SizeType>(text.size()));
+    };
+    writer.StartObject();
+    writer.Key("version");
+    writeText(preview.version);
+    writer.Key("rows");
+    writer.StartArray();
+    for (std::size_t row = 0; row < preview.languages.size(); ++row) {
+        const PreviewLanguage& language = preview.languages[row];
+        for (std::size_t column = 0; column < preview.links.size(); ++column) {
+            const PreviewLink& link = preview.links[column];
+            const PreviewCell& cell = preview.cells[row][column];
+            writer.StartObject();
+            writer.Key("language");
+            writeText(language.label);
+            writer.Key("languageName");
+            writeText(language.language);
+            writer.Key("productId");
+            writer.Int(language.productId);
+            writer.Key("kind");
+            writer.Int(static_cast<int>(link.kind));
+            writer.Key("link");
+            writeText(LinkKindName(link.kind));
+            writer.Key("name");
+            if (link.hasName) {
+                writeText(link.name);
+            } else {
+                writer.Null();
+            }
+            writer.Key("outcome");
+            writer.String(OutcomeName(cell.outcome));
+            writer.Key("address");
+            if (cell.outcome == PreviewOutcome::Composed ||
+                cell.outcome == PreviewOutcome::Override) {
+                writeText(cell.address);
+            } else {
+                writer.Null();
+            }
+            writer.EndObject();
+        }
+    }
+    writer.EndArray();
+    writer.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
+}
+
+}  // namespace tool

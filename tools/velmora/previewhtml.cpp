@@ -1,0 +1,104 @@
+// The preview as one self-contained page: no scripts, no external resources.
+#include <algorithm>
+
+#include "preview.h"
+
+namespace tool {
+namespace {
+
+std::string Escape(const std::string& text) {
+    std::string strEscaped;
+    for (const char ch : text) {
+        switch (ch) {
+            case '&':
+                strEscaped += "&amp;";
+                break;
+            case '<':
+                strEscaped += "&lt;";
+                break;
+            case '>':
+                strEscaped += "&gt;";
+                break;
+            case '"':
+                strEscaped += "&quot;";
+                break;
+            case '\'':
+                strEscaped += "&#39;";
+                break;
+            default:
+                strEscaped += ch;
+        }
+    }
+    return strEscaped;
+}
+
+// Only web addresses become links: a click on the page must not run or open anything else.
+bool IsWebAddress(const std::string& address) {
+    std::string strLower = address.substr(0, 8);
+    std::transform(strLower.begin(), strLower.end(), strLower.begin(), [](char ch) {
+        return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+    });
+    return strLower.rfind("http://", 0) == 0 || strLower.rfind("https://", 0) == 0;
+}
+
+std::string CellHtml(const PreviewCell& cell) {
+    const std::string strClass = OutcomeName(cell.outcome);
+    if (cell.outcome == PreviewOutcome::Disabled || cell.outcome == PreviewOutcome::NoCustomName) {
+        return "<td class=\"" + strClass + "\">" + Escape(OutcomeText(cell.outcome)) + "</td>";
+    }
+    const std::string strTag = cell.outcome == PreviewOutcome::Override ? "override" : "composed";
+    std::string strAddress = Escape(cell.address);
+    if (IsWebAddress(cell.address)) {
+        strAddress = "<a href=\"" + strAddress + "\">" + strAddress + "</a>";
+    } else {
+        strAddress += " <em>(not a web address)</em>";
+    }
+    return "<td class=\"" + strClass + "\"><span class=\"tag\">" + strTag + "</span> " +
+           strAddress + "</td>";
+}
+
+constexpr char kStyle[] = R"(body { font-family: sans-serif; margin: 1.5em; }
+table { border-collapse: collapse; }
+th, td { border: 1px solid #999; padding: 0.3em 0.5em; vertical-align: top; text-align: left; }
+td { font-family: monospace; word-break: break-all; max-width: 22em; }
+th small { font-weight: normal; color: #555; }
+.composed { background: #e6f4e6; }
+.override { background: #e3ecfb; }
+.disabled, .no-name { background: #f2f2f2; color: #777; font-style: italic; }
+.tag { font-family: sans-serif; font-size: 75%; color: #555; }
+.legend span { padding: 0.1em 0.5em; margin-right: 0.5em; border: 1px solid #999; })";
+
+}  // namespace
+
+std::string RenderPreviewHtml(const Preview& preview, const std::string& title) {
+    std::string strHtml = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+    strHtml += "<title>" + Escape(title) + "</title>\n<style>\n" + kStyle + "\n</style>\n";
+    strHtml += "</head>\n<body>\n<h1>" + Escape(title) + "</h1>\n";
+    strHtml += "<p>Host product version: " +
+               Escape(preview.version.empty() ? "none (composed addresses end with &v=)"
+                                              : preview.version) +
+               "</p>\n";
+    strHtml +=
+        "<p class=\"legend\"><span class=\"composed\">composed address</span><span "
+        "class=\"override\">override, opened unchanged</span><span class=\"disabled\">nothing "
+        "opens</span></p>\n";
+    strHtml += "<table>\n<tr><th>Language</th>";
+    for (const PreviewLink& link : preview.links) {
+        strHtml += "<th>" + Escape(link.label) + "</th>";
+    }
+    strHtml += "</tr>\n";
+    for (std::size_t row = 0; row < preview.languages.size(); ++row) {
+        const PreviewLanguage& language = preview.languages[row];
+        strHtml += "<tr><th>" + Escape(language.label) + "<br><small>product id " +
+                   std::to_string(language.productId) + "; " + Escape(language.note) +
+                   "</small></th>";
+        for (const PreviewCell& cell : preview.cells[row]) {
+            strHtml += CellHtml(cell);
+        }
+        strHtml += "</tr>\n";
+    }
+    strHtml += "</table>\n</body>\n</html>\n";
+    return strHtml;
+}
+
+}  // namespace tool
