@@ -25,11 +25,8 @@
 
 namespace {
 
-#if defined(__APPLE__)
-constexpr const char* kOpenerName = "open";
-#else
+// The stand-in reads what it records about itself from /proc, so this runs on Linux.
 constexpr const char* kOpenerName = "xdg-open";
-#endif
 
 // One start of the stand-in opener, as it recorded itself.
 struct OpenerCall {

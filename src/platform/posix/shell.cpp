@@ -4,6 +4,7 @@
 // grandchild: the host neither waits for it nor has to collect it. Everything the children
 // need is prepared before forking, so that they call only async-signal-safe functions, which
 // is all a child of a multi-threaded process may do.
+
 // Before the system headers: glibc's <sys/stat.h> spells st_atime and its kin as macros.
 #include "platform/posix/internal.h"
 
@@ -25,13 +26,13 @@ extern char** environ;
 
 namespace {
 
-// Results of ShellExecuteW: above 32 is success; the failures are Windows' own codes.
-// Each failure also becomes the last-error value: 2 is ERROR_FILE_NOT_FOUND there, 31
-// ERROR_GEN_FAILURE.
+// Results of ShellExecuteW: above 32 is success. A failure is one of Windows' codes, which
+// also becomes the last-error value.
 constexpr std::intptr_t kShellSuccess = 42;
-constexpr DWORD kShellFileNotFound = 2;  // no address, or no opener to hand it to
-constexpr DWORD kShellFailure = 31;      // another verb, an address the opener would misread,
-                                         // or no process could be started
+// No address, or no opener to hand it to.
+constexpr DWORD kShellFileNotFound = ERROR_FILE_NOT_FOUND;
+// Another verb than open, an address the opener would misread, or no process started.
+constexpr DWORD kShellFailure = ERROR_GEN_FAILURE;
 
 #if defined(__APPLE__)
 constexpr const char* kOpenerName = "open";
@@ -96,28 +97,28 @@ std::string FindOpener() {
 }
 
 // In the grandchild: a clean slate for the opener, then the opener itself. Never returns.
-[[noreturn]] void ExecOpener(const char* szOpener, char* const* argv, int nullDevice,
-                             int maxDescriptor) {
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    struct sigaction defaultAction = {};
-    defaultAction.sa_handler = SIG_DFL;
-    for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
-        sigaction(signalNumber, &defaultAction, nullptr);  // fails harmlessly for KILL, STOP
+[[noreturn]] void ExecOpener(const char* szOpener, char* const* argv, int nNullDevice,
+                             int nMaxDescriptor) {
+    sigset_t signalsNone;
+    sigemptyset(&signalsNone);
+    sigprocmask(SIG_SETMASK, &signalsNone, nullptr);
+    struct sigaction actionDefault = {};
+    actionDefault.sa_handler = SIG_DFL;
+    for (int nSignal = 1; nSignal < NSIG; ++nSignal) {
+        sigaction(nSignal, &actionDefault, nullptr);  // fails harmlessly for KILL, STOP
     }
-    for (int descriptor = 0; descriptor < 3; ++descriptor) {
-        if (dup2(nullDevice, descriptor) < 0) {
+    for (int nDescriptor = 0; nDescriptor < 3; ++nDescriptor) {
+        if (dup2(nNullDevice, nDescriptor) < 0) {
             _exit(127);
         }
     }
 #if defined(SYS_close_range)
     if (syscall(SYS_close_range, 3u, ~0u, 0u) == 0) {
-        maxDescriptor = 2;  // all closed at once
+        nMaxDescriptor = 2;  // all closed at once
     }
 #endif
-    for (int descriptor = 3; descriptor <= maxDescriptor; ++descriptor) {
-        close(descriptor);
+    for (int nDescriptor = 3; nDescriptor <= nMaxDescriptor; ++nDescriptor) {
+        close(nDescriptor);
     }
     execve(szOpener, argv, environ);
     _exit(127);
@@ -126,41 +127,41 @@ std::string FindOpener() {
 // Starts the opener as a grandchild in a session of its own and reaps the child between
 // them at once. True when the grandchild was started.
 bool SpawnDetached(const char* szOpener, char* const* argv) {
-    const int nullDevice = open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (nullDevice < 0) {
+    const int nNullDevice = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (nNullDevice < 0) {
         return false;
     }
-    long openMax = sysconf(_SC_OPEN_MAX);
-    if (openMax < 0 || openMax > (1L << 20)) {
-        openMax = 1L << 20;  // no limit: as far as a Linux process can have descriptors
+    long nOpenMax = sysconf(_SC_OPEN_MAX);
+    if (nOpenMax < 0 || nOpenMax > (1L << 20)) {
+        nOpenMax = 1L << 20;  // no limit: as far as a Linux process can have descriptors
     }
-    const int maxDescriptor = static_cast<int>(openMax) - 1;
+    const int nMaxDescriptor = static_cast<int>(nOpenMax) - 1;
 
-    const pid_t child = fork();
-    if (child == 0) {
+    const pid_t pidChild = fork();
+    if (pidChild == 0) {
         if (setsid() < 0) {
             _exit(1);
         }
-        const pid_t grandchild = fork();
-        if (grandchild == 0) {
-            ExecOpener(szOpener, argv, nullDevice, maxDescriptor);
+        const pid_t pidGrandchild = fork();
+        if (pidGrandchild == 0) {
+            ExecOpener(szOpener, argv, nNullDevice, nMaxDescriptor);
         }
-        _exit(grandchild > 0 ? 0 : 1);
+        _exit(pidGrandchild > 0 ? 0 : 1);
     }
-    close(nullDevice);
-    if (child < 0) {
+    close(nNullDevice);
+    if (pidChild < 0) {
         return false;
     }
-    int status = 0;
-    pid_t reaped;
+    int nStatus = 0;
+    pid_t pidReaped;
     do {
-        reaped = waitpid(child, &status, 0);
-    } while (reaped < 0 && errno == EINTR);
-    if (reaped < 0) {
+        pidReaped = waitpid(pidChild, &nStatus, 0);
+    } while (pidReaped < 0 && errno == EINTR);
+    if (pidReaped < 0) {
         // A host that ignores SIGCHLD has its children reaped for it: the status is lost.
         return errno == ECHILD;
     }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0;
 }
 
 }  // namespace
