@@ -31,7 +31,7 @@ typedef unsigned int LinkLcid;  // 32 bits, like the Windows LCID
 #endif
 
 // The built-in pages. Any value of 9 or more asks for a custom link named by the caller.
-enum tagQNProductLinkType {
+enum tagQNProductLinkType : int {
     LinkInstalled = 0,
     LinkUpdated = 1,
     LinkHome = 2,

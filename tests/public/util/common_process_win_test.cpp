@@ -71,10 +71,11 @@ std::unique_ptr<Child> StartSleeper(const fs::path& program) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    // No console of its own: what the child prints goes nowhere.
+    // No console at all: a console of its own would be a conhost that outlives the child and
+    // holds the test runner's output open under Wine.
     const BOOL bStarted =
         CreateProcessW(program.wstring().c_str(), &wsCommandLine[0], nullptr, nullptr, FALSE,
-                       CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info);
+                       DETACHED_PROCESS, nullptr, nullptr, &startup, &info);
     EXPECT_TRUE(bStarted) << GetLastError();
     return std::make_unique<WindowsChild>(info);
 }
