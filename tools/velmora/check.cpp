@@ -596,6 +596,9 @@ std::vector<Finding> CheckConfigFile(const std::string& content, const std::stri
                             "in the settings at " + std::to_string(finding.line) + ":" +
                                 std::to_string(finding.column) + ": " + finding.message});
     }
+    std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
+        return a.line != b.line ? a.line < b.line : a.column < b.column;
+    });
     return findings;
 }
 

@@ -1,0 +1,280 @@
+// The built program as a user runs it: exit statuses, help on every command, byte-exact round
+// trips, the worked example's addresses, and one clear message for every unusable input.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/pebuilder.h"
+#include "support/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string ShellQuote(const std::string& text) {
+    std::string strQuoted = "'";
+    for (const char ch : text) {
+        strQuoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+    }
+    return strQuoted + "'";
+}
+
+class ToolTest : public ::testing::Test {
+protected:
+    ToolRun Velmora(const std::vector<std::string>& arguments) {
+        std::string strCommand = ShellQuote(VELMORA_TOOL_PATH);
+        for (const std::string& argument : arguments) {
+            strCommand += " " + ShellQuote(argument);
+        }
+        const fs::path outPath = m_runs.Path("stdout");
+        const fs::path errPath = m_runs.Path("stderr");
+        strCommand += " >" + ShellQuote(outPath.string()) + " 2>" + ShellQuote(errPath.string()) +
+                      " </dev/null";
+        const int iRaw = std::system(strCommand.c_str());
+        const int iStatus = WIFEXITED(iRaw) ? WEXITSTATUS(iRaw) : -1;
+        return {iStatus, ReadAll(outPath), ReadAll(errPath)};
+    }
+
+    std::string File(const std::string& name, const std::string& bytes) {
+        m_files.WriteFile(name, bytes);
+        return m_files.Path(name).string();
+    }
+    std::string PathOf(const std::string& name) const { return m_files.Path(name).string(); }
+
+    testsupport::TempDir m_files;
+    testsupport::TempDir m_runs;
+};
+
+std::string Example() {
+    return ReadAll(fs::path(VELMORA_EXAMPLES_DIR) / "settings.json");
+}
+
+// The settings of the link-composition worked example.
+constexpr char kWorkedExample[] = R"({
+  "Domain": "linkhost",
+  "ProdutctIds": {"English": 1001, "German": 1002},
+  "HomeForShow": {"Base": "linkhost/start", "German": "linkhost/start-de"},
+  "Customs": [{"key": "Forum", "Parameter": "a=forum"}],
+  "Agent": {
+    "Base": [{"key": "Buy", "address": "linkhost/store"}],
+    "German": [
+      {"key": "Buy", "address": "Disable"},
+      {"key": "Home", "address": "linkhost/de"}
+    ]
+  }
+})";
+
+TEST_F(ToolTest, EveryCommandHasHelp) {
+    for (const char* command : {"encrypt", "decrypt", "check", "preview", "open", "languages"}) {
+        const ToolRun run = Velmora({command, "--help"});
+        EXPECT_EQ(run.status, 0) << command;
+        EXPECT_NE(run.out.find("Usage:"), std::string::npos) << command;
+    }
+    EXPECT_EQ(Velmora({"--help"}).status, 0);
+}
+
+TEST_F(ToolTest, BadUsageExitsWithTwo) {
+    const std::string strSettings = File("settings.json", Example());
+    const std::vector<std::vector<std::string>> usages = {
+        {},
+        {"frobnicate"},
+        {"check"},
+        {"check", strSettings, "extra"},
+        {"encrypt", strSettings, "--bogus"},
+        {"preview", strSettings, "--format", "pdf"},
+        {"preview", strSettings, "--lcid", "German"},
+        {"preview", strSettings, "--link", "Nothing"},
+        {"preview", strSettings, "--version", "2.5"},
+        {"preview", strSettings, "--lang", "German", "--lcid", "0x0407"},
+        {"preview", strSettings, "--link", "Product", "--custom", "Forum"},
+        {"open", strSettings, "--link", "Product"},
+        {"open", strSettings, "--lcid", "0x0407"},
+        {"languages", "--lcid", "x"},
+    };
+    for (const std::vector<std::string>& usage : usages) {
+        const ToolRun run = Velmora(usage);
+        EXPECT_EQ(run.status, 2) << ::testing::PrintToString(usage) << run.err;
+        EXPECT_FALSE(run.err.empty()) << ::testing::PrintToString(usage);
+    }
+}
+
+TEST_F(ToolTest, EncryptThenDecryptReturnsTheDocumentByteForByte) {
+    const std::string documents[] = {
+        Example(),
+        "{\r\n \"Domain\": \"https://www.example.com\", \"ProdutctIds\": 7,\r\n \"HomeForShow\": "
+        "{\"Base\": \"\xc3\xa9t\xc3\xa9\"}}",
+    };
+    for (const std::string& document : documents) {
+        const std::string strSettings = File("in.json", document);
+        const std::string strConfig = PathOf("QNConfig.json");
+        const ToolRun encrypt = Velmora({"encrypt", strSettings, "-o", strConfig});
+        ASSERT_EQ(encrypt.status, 0) << encrypt.err;
+        EXPECT_EQ(Velmora({"check", strConfig}).status, 0);
+        const ToolRun decrypt = Velmora({"decrypt", strConfig});
+        EXPECT_EQ(decrypt.status, 0) << decrypt.err;
+        EXPECT_EQ(decrypt.out, document);
+        EXPECT_EQ(Velmora({"decrypt", strConfig, "-o", PathOf("back.json")}).status, 0);
+        EXPECT_EQ(ReadAll(PathOf("back.json")), document);
+    }
+}
+
+TEST_F(ToolTest, EncryptRefusesErrorsUnlessForced) {
+    const std::string strSettings = File("bad.json", R"({"Domain": "linkhost"})");
+    const std::string strConfig = PathOf("QNConfig.json");
+    const ToolRun refused = Velmora({"encrypt", strSettings, "-o", strConfig});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("bad.json:1:1: error: no \"ProdutctIds\""), std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(fs::exists(strConfig));
+    const ToolRun forced = Velmora({"encrypt", strSettings, "-o", strConfig, "--force"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(Velmora({"decrypt", strConfig}).out, R"({"Domain": "linkhost"})");
+}
+
+TEST_F(ToolTest, CheckReportsFindingsWithStatusOne) {
+    const ToolRun clean = Velmora({"check", File("settings.json", Example())});
+    EXPECT_EQ(clean.status, 0);
+    EXPECT_EQ(clean.out, PathOf("settings.json") + ": no findings\n");
+    const std::string strPath = File("support.json", R"({"Domain": "https://a.example.com",
+ "ProdutctIds": {"English": 1}, "HomeForShow": {},
+ "Agent": {"Base": [{"key": "Support", "address": "https://a.example.com/help"}]}})");
+    const ToolRun run = Velmora({"check", strPath});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out.rfind(strPath + ":3:29: warning: ", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find(strPath + ": 0 errors, 1 warning\n"), std::string::npos) << run.out;
+}
+
+// Every row of the worked example, as the library hands it to the shell.
+TEST_F(ToolTest, PreviewAgreesWithTheWorkedExample) {
+    const std::string strSettings = File("settings.json", kWorkedExample);
+    const std::string strConfig = PathOf("QNConfig.json");
+    // "linkhost" is no web address, which check reports: --force.
+    ASSERT_EQ(Velmora({"encrypt", strSettings, "-o", strConfig, "--force"}).status, 0);
+    testsupport::PeVersionSpec spec;
+    spec.productVersion = {2, 5, 14, 301};
+    spec.fileVersion = {9, 8, 7, 6};
+    const std::string strHost = File("host.exe", testsupport::BuildPeImage(spec).bytes);
+    struct Row {
+        const char* lcid;
+        std::vector<std::string> link;
+        const char* expected;  // the address, or how nothing opens
+    };
+    const Row rows[] = {
+        {"0x0409", {"--link", "LinkProduct"}, "linkhost/go?pid=1001&a=dp&v=2.5.14"},
+        {"0x0407", {"--link", "Product"}, "linkhost/go?pid=1002&a=dp&v=2.5.14"},
+        {"0x0409", {"--link", "4"}, "linkhost/store"},
+        {"0x0407", {"--link", "LinkBuy"}, "disabled"},
+        {"0x0407", {"--link", "LinkHome"}, "linkhost/de"},
+        {"0x0409", {"--link", "LinkHome"}, "linkhost/go?pid=1001&a=dh&v=2.5.14"},
+        {"0x0409", {"--custom", "Forum"}, "linkhost/go?pid=1001&a=forum&v=2.5.14"},
+        {"0x0409", {"--custom", "Chat"}, "linkhost/go?pid=1001&&v=2.5.14"},
+        {"0x0409", {"--link", "LinkCustom"}, "no-name"},
+        {"0x0409", {"--custom", "Buy"}, "linkhost/store"},
+    };
+    for (const Row& row : rows) {
+        std::vector<std::string> arguments = {"preview", strConfig, "--host",   strHost,
+                                              "--lcid",  row.lcid,  "--format", "json"};
+        arguments.insert(arguments.end(), row.link.begin(), row.link.end());
+        const ToolRun run = Velmora(arguments);
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string strExpected = row.expected;
+        if (strExpected == "disabled" || strExpected == "no-name") {
+            EXPECT_NE(run.out.find("\"outcome\":\"" + strExpected + "\",\"address\":null"),
+                      std::string::npos)
+                << run.out;
+        } else {
+            EXPECT_NE(run.out.find("\"address\":\"" + strExpected + "\""), std::string::npos)
+                << run.out;
+        }
+    }
+}
+
+TEST_F(ToolTest, PreviewWritesTheMatrixAsOnePage) {
+    const std::string strSettings = File("settings.json", kWorkedExample);
+    const ToolRun run = Velmora({"preview", strSettings, "--version", "2.5.14", "--format", "html",
+                                 "-o", PathOf("links.html")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string strPage = ReadAll(PathOf("links.html"));
+    EXPECT_EQ(strPage.rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_EQ(strPage.find("<script"), std::string::npos);
+    EXPECT_EQ(strPage.find(" src="), std::string::npos);
+    EXPECT_NE(strPage.find("linkhost/go?pid=1002&amp;a=dp&amp;v=2.5.14"), std::string::npos);
+    EXPECT_NE(strPage.find("class=\"disabled\""), std::string::npos);
+    EXPECT_NE(strPage.find("class=\"override\""), std::string::npos);
+    // "linkhost" is no web address, so no cell links to it.
+    EXPECT_EQ(strPage.find("<a href"), std::string::npos);
+}
+
+TEST_F(ToolTest, LanguagesListsTheLibrarysNames) {
+    const ToolRun one = Velmora({"languages", "--lcid", "0x0407"});
+    EXPECT_EQ(one.status, 0);
+    EXPECT_EQ(one.out.rfind("0x0407", 0), 0u);
+    EXPECT_NE(one.out.find("German\n"), std::string::npos);
+    const ToolRun byName = Velmora({"languages", "English"});
+    EXPECT_EQ(byName.status, 0);
+    EXPECT_NE(byName.out.find("0x0809"), std::string::npos);
+    const ToolRun unknown = Velmora({"languages", "english"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.err.find("\"English\""), std::string::npos) << unknown.err;
+    EXPECT_EQ(Velmora({"languages", "--lcid", "0x7777"}).status, 1);
+}
+
+TEST_F(ToolTest, UnusableInputGivesOneMessageAndStatusOne) {
+    m_files.MakeDirectories("folder");
+    const std::string strBinary = File("binary.json", std::string("{\0}", 3));
+    { std::ofstream huge(PathOf("huge.json"), std::ios::binary); }
+    fs::resize_file(PathOf("huge.json"), std::uintmax_t(1) << 30);
+    ASSERT_EQ(mkfifo(PathOf("fifo.json").c_str(), 0600), 0);
+    const std::string inputs[] = {PathOf("missing.json"), PathOf("folder"), strBinary,
+                                  PathOf("huge.json"), PathOf("fifo.json")};
+    for (const char* command : {"check", "decrypt", "encrypt", "preview"}) {
+        for (const std::string& input : inputs) {
+            const ToolRun run = Velmora({command, input});
+            SCOPED_TRACE(std::string(command) + " " + input);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err.rfind("velmora: " + input + ": ", 0), 0u) << run.err;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+            EXPECT_TRUE(run.out.empty());
+        }
+    }
+    const ToolRun notConfig = Velmora({"decrypt", File("settings.json", Example())});
+    EXPECT_EQ(notConfig.status, 1);
+    EXPECT_NE(notConfig.err.find("no payload"), std::string::npos);
+}
+
+TEST_F(ToolTest, FailedOutputLeavesNoFileBehind) {
+    const std::string strSettings = File("settings.json", Example());
+    m_files.MakeDirectories("out");
+    const std::string strTarget = PathOf("out/missing/QNConfig.json");
+    const ToolRun run = Velmora({"encrypt", strSettings, "-o", strTarget});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind("velmora: " + strTarget + ": cannot be written", 0), 0u) << run.err;
+    EXPECT_TRUE(fs::is_empty(PathOf("out")));
+    // A directory in the way of -o stays as it was.
+    ASSERT_EQ(Velmora({"encrypt", strSettings, "-o", PathOf("QNConfig.json")}).status, 0);
+    const ToolRun onDirectory = Velmora({"decrypt", PathOf("QNConfig.json"), "-o", PathOf("out")});
+    EXPECT_EQ(onDirectory.status, 1);
+    EXPECT_TRUE(fs::is_directory(PathOf("out")));
+}
+
+}  // namespace

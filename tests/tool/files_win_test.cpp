@@ -1,0 +1,24 @@
+// A file that another process holds without sharing cannot be read: one message, no crash.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "files.h"
+#include "support/tempdir.h"
+
+namespace {
+
+TEST(ReadTextFile, RefusesAFileItMayNotRead) {
+    testsupport::TempDir directory;
+    directory.WriteFile("locked.json", "{}");
+    const std::wstring wsPath = directory.WidePath("locked.json");
+    HANDLE hFile = CreateFileW(wsPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(hFile, INVALID_HANDLE_VALUE);
+    const std::string strPath = directory.Path("locked.json").string();
+    const tool::FileContent file = tool::ReadTextFile(strPath);
+    CloseHandle(hFile);
+    EXPECT_FALSE(file.ok);
+    EXPECT_EQ(file.error.rfind(strPath + ": cannot be read", 0), 0u) << file.error;
+}
+
+}  // namespace
