@@ -1,0 +1,156 @@
+// The preview tells what the library opens: every cell equals what the link manager's own
+// resolution hands to the shell, for the host that this test executable is.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "crypto/payloadcipher.h"
+#include "preview.h"
+#include "public/hostpath.h"
+#include "public/linkmanager.h"
+#include "public/textconversion.h"
+#include "public/util/common.h"
+#include "settingssource.h"
+
+namespace {
+
+using QNCommon::tagQNProductLinkType;
+
+// The link-composition worked example, with texts that reach the shell unchanged.
+constexpr char kSettings[] = R"({
+  "Domain": "linkhost",
+  "ProdutctIds": {"English": 1001, "German": 1002},
+  "HomeForShow": {"Base": "linkhost/start", "German": "linkhost/start-de"},
+  "Customs": [
+    {"key": "Forum", "Parameter": "a=forum"},
+    {"key": "Caf\u00e9", "Parameter": "a=caf\u00e9 & more"}
+  ],
+  "Agent": {
+    "Base": [{"key": "Buy", "address": "linkhost/store"}],
+    "German": [
+      {"key": "Buy", "address": "Disable"},
+      {"key": "Home", "address": "linkhost/de"}
+    ],
+    "English": [
+      {"key": "Guide", "address": "disable"},
+      {"key": "Lines", "address": "linkhost/a\u2028b"}
+    ]
+  }
+})";
+
+std::string ConfigFile() {
+    return "{\"Velmora\": \"" + EncryptText(kSettings) + "\"}";
+}
+
+struct Link {
+    tagQNProductLinkType kind;
+    const char* name;
+};
+
+std::vector<Link> Links() {
+    std::vector<Link> links;
+    for (int kind = -1; kind < 9; ++kind) {
+        links.push_back({static_cast<tagQNProductLinkType>(kind), "Forum"});
+    }
+    for (const char* name : {"Forum", "Chat", "Buy", "Caf\xc3\xa9", "Lines", ""}) {
+        links.push_back({QNCommon::LinkCustom, name});
+    }
+    links.push_back({QNCommon::LinkCustom, nullptr});
+    links.push_back({static_cast<tagQNProductLinkType>(1000), "Forum"});
+    return links;
+}
+
+TEST(Preview, AgreesWithWhatTheLibraryOpens) {
+    const std::string strConfig = ConfigFile();
+    const tool::SettingsSource source = tool::LoadSettingsSource(strConfig);
+    ASSERT_EQ(source.kind, tool::DocumentKind::ConfigFile);
+    const std::string strVersion = WideToUtf8(GetVersionText(GetHostExecutablePath(), 3));
+    // English and German are configured; French has no product id; 0x7777 is no LCID.
+    for (QNCommon::LinkLcid lcid : {0x0409u, 0x0407u, 0x0809u, 0x040Cu, 0x7777u}) {
+        LinkManager library(AgentConfig::FromConfigContent(strConfig));
+        library.SetLanguage(lcid);
+        for (const Link& link : Links()) {
+            SCOPED_TRACE(::testing::Message() << "lcid " << lcid << ", kind " << link.kind
+                                              << ", name " << (link.name ? link.name : "(null)"));
+            const LinkAddress expected = library.ResolveLink(link.kind, link.name);
+            tool::PreviewRequest request;
+            request.languages = tool::PreviewRequest::Languages::ByLcid;
+            request.lcid = lcid;
+            request.hasLink = true;
+            request.kind = link.kind;
+            request.hasCustomName = link.name != nullptr;
+            request.customName = link.name ? link.name : "";
+            request.version = strVersion;
+            const tool::Preview preview = tool::BuildPreview(source, request);
+            ASSERT_EQ(preview.cells.size(), 1u);
+            ASSERT_EQ(preview.cells[0].size(), 1u);
+            const tool::PreviewCell& cell = preview.cells[0][0];
+            EXPECT_EQ(cell.address, expected.address);
+            switch (expected.outcome) {
+                case LinkOutcome::Open:
+                    EXPECT_TRUE(cell.outcome == tool::PreviewOutcome::Composed ||
+                                cell.outcome == tool::PreviewOutcome::Override);
+                    // Composed addresses, and only they, carry the product id piece.
+                    EXPECT_EQ(cell.outcome == tool::PreviewOutcome::Composed,
+                              cell.address.find("/go?pid=") != std::string::npos);
+                    break;
+                case LinkOutcome::Disabled:
+                    EXPECT_EQ(cell.outcome, tool::PreviewOutcome::Disabled);
+                    break;
+                case LinkOutcome::NoCustomName:
+                    EXPECT_EQ(cell.outcome, tool::PreviewOutcome::NoCustomName);
+                    break;
+            }
+        }
+    }
+}
+
+TEST(Preview, MatrixCoversEveryLanguageAndLink) {
+    const tool::SettingsSource source = tool::LoadSettingsSource(kSettings);
+    ASSERT_EQ(source.kind, tool::DocumentKind::Settings);
+    tool::PreviewRequest request;
+    request.version = "2.5.14";
+    const tool::Preview preview = tool::BuildPreview(source, request);
+    std::vector<std::string> languages;
+    for (const tool::PreviewLanguage& language : preview.languages) {
+        languages.push_back(language.label);
+    }
+    EXPECT_EQ(languages, (std::vector<std::string>{"English", "German", "(other languages)"}));
+    std::vector<std::string> links;
+    for (const tool::PreviewLink& link : preview.links) {
+        links.push_back(link.label);
+    }
+    EXPECT_EQ(links,
+              (std::vector<std::string>{"LinkInstalled", "LinkUpdated", "LinkHome", "LinkProduct",
+                                        "LinkBuy", "LinkRegistered", "LinkGuide", "LinkSupport",
+                                        "LinkCustomerCenter", "LinkCustom \"Forum\"",
+                                        "LinkCustom \"Caf\xc3\xa9\"", "LinkCustom \"Lines\""}));
+    // German Buy is switched off; any other language gets the Base override.
+    EXPECT_EQ(preview.cells[1][4].outcome, tool::PreviewOutcome::Disabled);
+    EXPECT_EQ(preview.cells[2][4].outcome, tool::PreviewOutcome::Override);
+    EXPECT_EQ(preview.cells[2][4].address, "linkhost/store");
+    EXPECT_EQ(preview.cells[2][3].address, "linkhost/go?pid=0&a=dp&v=2.5.14");
+}
+
+TEST(Preview, PageLinksOnlyWebAddressesAndEscapesText) {
+    const tool::SettingsSource source = tool::LoadSettingsSource(R"json({
+      "Domain": "https://www.example.com",
+      "ProdutctIds": {"English": 1},
+      "HomeForShow": {},
+      "Agent": {"Base": [
+        {"key": "Buy", "address": "javascript:alert(1)"},
+        {"key": "Home", "address": "https://x.example.com/\"><script>alert(1)</script>"}
+      ]}
+    })json");
+    const std::string strPage =
+        tool::RenderPreviewHtml(tool::BuildPreview(source, tool::PreviewRequest()), "<title>");
+    EXPECT_EQ(strPage.find("<script"), std::string::npos);
+    EXPECT_EQ(strPage.find("href=\"javascript:"), std::string::npos);
+    EXPECT_NE(strPage.find("javascript:alert(1) <em>(not a web address)</em>"), std::string::npos);
+    EXPECT_NE(strPage.find("<a href=\"https://x.example.com/&quot;&gt;&lt;script&gt;"),
+              std::string::npos);
+    EXPECT_NE(strPage.find("<title>&lt;title&gt;</title>"), std::string::npos);
+}
+
+}  // namespace
