@@ -5,11 +5,13 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/pebuilder.h"
@@ -40,8 +42,9 @@ std::string ShellQuote(const std::string& text) {
 
 class ToolTest : public ::testing::Test {
 protected:
-    ToolRun Velmora(const std::vector<std::string>& arguments) {
-        std::string strCommand = ShellQuote(VELMORA_TOOL_PATH);
+    ToolRun Velmora(const std::vector<std::string>& arguments,
+                    const std::string& environment = std::string()) {
+        std::string strCommand = environment + ShellQuote(VELMORA_TOOL_PATH);
         for (const std::string& argument : arguments) {
             strCommand += " " + ShellQuote(argument);
         }
@@ -103,6 +106,7 @@ TEST_F(ToolTest, BadUsageExitsWithTwo) {
         {"preview", strSettings, "--format", "pdf"},
         {"preview", strSettings, "--lcid", "German"},
         {"preview", strSettings, "--link", "Nothing"},
+        {"preview", strSettings, "--link", "10"},
         {"preview", strSettings, "--version", "2.5"},
         {"preview", strSettings, "--lang", "German", "--lcid", "0x0407"},
         {"preview", strSettings, "--link", "Product", "--custom", "Forum"},
@@ -207,6 +211,40 @@ TEST_F(ToolTest, PreviewAgreesWithTheWorkedExample) {
                 << run.out;
         }
     }
+}
+
+// A stand-in opener on the search path records what the library's shell call hands over.
+TEST_F(ToolTest, OpenHandsTheAddressToTheShell) {
+    const std::string strSettings = File("settings.json", Example());
+    m_files.MakeDirectories("bin");
+    const std::string strRecord = PathOf("opened.txt");
+    const std::string strOpener =
+        File("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> " + ShellQuote(strRecord) + "\n");
+    ASSERT_EQ(chmod(strOpener.c_str(), 0755), 0);
+    const std::string strPath = "PATH=" + ShellQuote(PathOf("bin")) + ":\"$PATH\" ";
+    const ToolRun run =
+        Velmora({"open", strSettings, "--lcid", "0x0407", "--link", "LinkProduct"}, strPath);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string strAddress = "https://www.example.com/go?pid=1002&a=dp&v=";
+    EXPECT_NE(run.out.find("opened " + strAddress + "\n"), std::string::npos) << run.out;
+    // The opener runs detached: its record arrives within moments.
+    for (int attempt = 0; attempt < 500 && ReadAll(strRecord).empty(); ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(ReadAll(strRecord), strAddress + "\n");
+
+    const ToolRun disabled =
+        Velmora({"open", strSettings, "--lcid", "0x0407", "--link", "Buy"}, strPath);
+    EXPECT_EQ(disabled.status, 0);
+    EXPECT_NE(disabled.out.find("nothing opens: a \"Disable\" override"), std::string::npos);
+    const ToolRun refused =
+        Velmora({"open", strSettings, "--lcid", "0x0411", "--custom", "Forum"}, strPath);
+    EXPECT_EQ(refused.status, 0) << refused.err;
+    EXPECT_NE(refused.out.find("SetLanguage(0x0411) fails (\"Japanese\" has no product id)"),
+              std::string::npos)
+        << refused.out;
+    EXPECT_NE(refused.out.find("opened https://www.example.com/go?pid=1001&a=forum&v="),
+              std::string::npos);
 }
 
 TEST_F(ToolTest, PreviewWritesTheMatrixAsOnePage) {

@@ -50,14 +50,13 @@ struct Link {
 
 std::vector<Link> Links() {
     std::vector<Link> links;
-    for (int kind = -1; kind < 9; ++kind) {
+    for (int kind = 0; kind < 9; ++kind) {
         links.push_back({static_cast<tagQNProductLinkType>(kind), "Forum"});
     }
     for (const char* name : {"Forum", "Chat", "Buy", "Caf\xc3\xa9", "Lines", ""}) {
         links.push_back({QNCommon::LinkCustom, name});
     }
     links.push_back({QNCommon::LinkCustom, nullptr});
-    links.push_back({static_cast<tagQNProductLinkType>(1000), "Forum"});
     return links;
 }
 

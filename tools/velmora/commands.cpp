@@ -109,8 +109,9 @@ bool MakeRequest(const PreviewOptions& options, PreviewRequest* request, Streams
         request->customName = options.custom;
     } else if (!options.link.empty()) {
         if (!ParseLinkKind(options.link, &request->kind)) {
-            streams.err << "velmora: --link: " << Quote(options.link)
-                        << " is no link kind (LinkProduct or Product, a number, or LinkCustom)\n";
+            streams.err
+                << "velmora: --link: " << Quote(options.link)
+                << " is no link kind (LinkProduct or Product, a number 0 to 9, or LinkCustom)\n";
             return false;
         }
         request->hasLink = true;

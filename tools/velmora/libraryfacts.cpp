@@ -74,22 +74,36 @@ const std::set<std::string>& KnownLanguageNames() {
     return names;
 }
 
+namespace {
+
+// Short names tolerate one slip, longer ones two.
+std::size_t ToleranceFor(const std::string& name) {
+    return name.size() >= 6 ? 2 : 1;
+}
+
+}  // namespace
+
 bool LooksLike(const std::string& text, const std::string& name) {
     if (text == name || text.empty()) {
         return false;
     }
-    // Short names tolerate one slip, longer ones two.
-    const std::size_t nTolerance = name.size() >= 6 ? 2 : 1;
-    return EditDistance(Lower(text), Lower(name)) <= nTolerance;
+    return EditDistance(Lower(text), Lower(name)) <= ToleranceFor(name);
 }
 
 std::string FindLookalike(const std::string& text, const std::vector<std::string>& names) {
+    std::string strClosest;
+    std::size_t nClosest = 0;
     for (const std::string& name : names) {
-        if (LooksLike(text, name)) {
-            return name;
+        if (!LooksLike(text, name)) {
+            continue;
+        }
+        const std::size_t nDistance = EditDistance(Lower(text), Lower(name));
+        if (strClosest.empty() || nDistance < nClosest) {
+            strClosest = name;
+            nClosest = nDistance;
         }
     }
-    return std::string();
+    return strClosest;
 }
 
 }  // namespace tool

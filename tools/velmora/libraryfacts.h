@@ -18,7 +18,7 @@ const std::set<std::string>& KnownLanguageNames();
 // The names that differ from text in letter case only, or by a slip of one or two letters.
 bool LooksLike(const std::string& text, const std::string& name);
 
-// The first of names that text looks like; empty when there is none.
+// The name that text looks most like; empty when it looks like none.
 std::string FindLookalike(const std::string& text, const std::vector<std::string>& names);
 
 }  // namespace tool

@@ -1,7 +1,6 @@
 #include "linknames.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace tool {
 namespace {
@@ -22,9 +21,9 @@ std::string Lower(std::string text) {
 }  // namespace
 
 bool ParseLinkKind(const std::string& text, QNCommon::tagQNProductLinkType* kind) {
-    if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos &&
-        text.size() <= 9) {
-        *kind = static_cast<QNCommon::tagQNProductLinkType>(std::atoi(text.c_str()));
+    // Every kind of 9 or more is a custom link to the library, so LinkCustom stands for them.
+    if (text.size() == 1 && text[0] >= '0' && text[0] <= '9') {
+        *kind = static_cast<QNCommon::tagQNProductLinkType>(text[0] - '0');
         return true;
     }
     const std::string strLower = Lower(text);
@@ -39,11 +38,7 @@ bool ParseLinkKind(const std::string& text, QNCommon::tagQNProductLinkType* kind
 }
 
 std::string LinkKindName(QNCommon::tagQNProductLinkType kind) {
-    const int index = static_cast<int>(kind);
-    if (index < 0) {
-        return std::to_string(index);
-    }
-    return kKindNames[std::min(index, kBuiltInKindCount)];
+    return kKindNames[std::min(static_cast<int>(kind), kBuiltInKindCount)];
 }
 
 }  // namespace tool

@@ -10,10 +10,11 @@ namespace tool {
 
 constexpr int kBuiltInKindCount = 9;
 
-// "LinkProduct", "Product" (any letter case) or a number; false for anything else.
+// "LinkProduct", "Product" (any letter case) or a number from 0 to 9, where 9 is LinkCustom;
+// false for anything else.
 bool ParseLinkKind(const std::string& text, QNCommon::tagQNProductLinkType* kind);
 
-// The header's name of a kind: "LinkProduct"; "LinkCustom" for every kind of 9 or more.
+// The header's name of a kind from 0 to 9: "LinkProduct", "LinkCustom".
 std::string LinkKindName(QNCommon::tagQNProductLinkType kind);
 
 }  // namespace tool

@@ -15,8 +15,9 @@ void IgnoreAssertion(const char*, const char*, int) {}
 void AddPreviewSelection(CLI::App* command, tool::PreviewOptions* options, bool required) {
     CLI::Option* lcid =
         command->add_option("--lcid", options->lcid, "the host's LCID, such as 0x0407 or 1031");
-    CLI::Option* link = command->add_option(
-        "--link", options->link, "a link kind: LinkProduct or Product, a number, or LinkCustom");
+    CLI::Option* link =
+        command->add_option("--link", options->link,
+                            "a link kind: LinkProduct or Product, a number 0 to 9, or LinkCustom");
     CLI::Option* custom = command->add_option("--custom", options->custom, "a custom link's name");
     CLI::Option* host =
         command->add_option("--host", options->hostPath,

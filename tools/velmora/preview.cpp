@@ -19,6 +19,9 @@ using QNCommon::tagQNProductLinkType;
 // The library's selection before any SetLanguage succeeds.
 constexpr QNCommon::LinkLcid kInitialLcid = 9;
 constexpr char kBase[] = "Base";
+// An LCID's low ten bits name the language; the sublanguage 1 above them its primary region.
+constexpr QNCommon::LinkLcid kPrimaryLanguageMask = 0x03FF;
+constexpr QNCommon::LinkLcid kPrimaryRegion = 0x0400;
 
 std::string LcidText(QNCommon::LinkLcid lcid) {
     char szText[16];
@@ -87,17 +90,27 @@ SettingsNames CollectNames(const std::string& settings) {
     return names;
 }
 
-// The lowest LCID whose language has this name; false when Windows names no LCID so.
+// An LCID whose language has this name, the primary regional one (such as 0x0409) where
+// there is one; false when Windows names no LCID so.
 bool FindLcidOf(const LinkManager& linkManager, const std::string& language,
                 QNCommon::LinkLcid* lcid) {
     const platform::LanguageNameTable table = platform::AllLanguageNames();
+    bool bFound = false;
     for (std::size_t i = 0; i < table.count; ++i) {
-        if (linkManager.GetLanguageName(table.entries[i].lcid) == language) {
-            *lcid = table.entries[i].lcid;
+        const QNCommon::LinkLcid lcidEntry = table.entries[i].lcid;
+        if (linkManager.GetLanguageName(lcidEntry) != language) {
+            continue;
+        }
+        if ((lcidEntry & ~kPrimaryLanguageMask) == kPrimaryRegion) {
+            *lcid = lcidEntry;
             return true;
         }
+        if (!bFound) {
+            *lcid = lcidEntry;
+            bFound = true;
+        }
     }
-    return false;
+    return bFound;
 }
 
 // How a host gets this language selected, asked of a fresh link manager.
@@ -156,10 +169,12 @@ std::vector<PreviewLanguage> SelectLanguages(const SettingsSource& source,
                    names.languages.end()) {
                 strOther += "?";
             }
-            languages.push_back({"(other languages)", strOther,
-                                 config.GetProductIdByLanguage(strOther),
-                                 "any language without settings of its own: the \"Base\" "
-                                 "entries"});
+            const int iOtherId = config.GetProductIdByLanguage(strOther);
+            std::string strNote = "any language without settings of its own: the \"Base\" entries";
+            if (iOtherId == 0) {
+                strNote += "; SetLanguage refuses such a language, as it has no product id";
+            }
+            languages.push_back({"(other languages)", strOther, iOtherId, strNote});
             break;
         }
     }
