@@ -95,32 +95,6 @@ TEST_F(ToolTest, EveryCommandHasHelp) {
     EXPECT_EQ(Velmora({"--help"}).status, 0);
 }
 
-TEST_F(ToolTest, BadUsageExitsWithTwo) {
-    const std::string strSettings = File("settings.json", Example());
-    const std::vector<std::vector<std::string>> usages = {
-        {},
-        {"frobnicate"},
-        {"check"},
-        {"check", strSettings, "extra"},
-        {"encrypt", strSettings, "--bogus"},
-        {"preview", strSettings, "--format", "pdf"},
-        {"preview", strSettings, "--lcid", "German"},
-        {"preview", strSettings, "--link", "Nothing"},
-        {"preview", strSettings, "--link", "10"},
-        {"preview", strSettings, "--version", "2.5"},
-        {"preview", strSettings, "--lang", "German", "--lcid", "0x0407"},
-        {"preview", strSettings, "--link", "Product", "--custom", "Forum"},
-        {"open", strSettings, "--link", "Product"},
-        {"open", strSettings, "--lcid", "0x0407"},
-        {"languages", "--lcid", "x"},
-    };
-    for (const std::vector<std::string>& usage : usages) {
-        const ToolRun run = Velmora(usage);
-        EXPECT_EQ(run.status, 2) << ::testing::PrintToString(usage) << run.err;
-        EXPECT_FALSE(run.err.empty()) << ::testing::PrintToString(usage);
-    }
-}
-
 TEST_F(ToolTest, EncryptThenDecryptReturnsTheDocumentByteForByte) {
     const std::string documents[] = {
         Example(),

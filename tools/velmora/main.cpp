@@ -1,8 +1,7 @@
 // velmora: writes, reads, checks and previews the configuration files of the link library.
 #include <iostream>
 
-#include "CLI/CLI.hpp"
-#include "commands.h"
+#include "cli.h"
 #include "files.h"
 #include "public/util/debugassert.h"
 
@@ -12,111 +11,10 @@ namespace {
 // user in its own words.
 void IgnoreAssertion(const char*, const char*, int) {}
 
-void AddPreviewSelection(CLI::App* command, tool::PreviewOptions* options, bool required) {
-    CLI::Option* lcid =
-        command->add_option("--lcid", options->lcid, "the host's LCID, such as 0x0407 or 1031");
-    CLI::Option* link =
-        command->add_option("--link", options->link,
-                            "a link kind: LinkProduct or Product, a number 0 to 9, or LinkCustom");
-    CLI::Option* custom = command->add_option("--custom", options->custom, "a custom link's name");
-    CLI::Option* host =
-        command->add_option("--host", options->hostPath,
-                            "a Windows executable whose product version composed addresses carry");
-    link->excludes(custom);
-    if (required) {
-        lcid->required();
-        CLI::Option_group* which = command->add_option_group("link");
-        which->add_option(link);
-        which->add_option(custom);
-        which->require_option(1);
-        return;
-    }
-    CLI::Option* language =
-        command->add_option("--lang", options->language, "a language name, such as German");
-    CLI::Option* version = command->add_option("--version", options->version,
-                                               "the host's product version, such as 2.5.14");
-    lcid->excludes(language);
-    host->excludes(version);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     velmora::SetAssertHandler(IgnoreAssertion);
     tool::SetBinaryStdout();
-
-    CLI::App app{"Writes, reads, checks and previews QNConfig.json files.", "velmora"};
-    app.require_subcommand(1);
-
-    std::string strInput;
-    std::string strOutput;
-    bool bForce = false;
-    CLI::App* encrypt = app.add_subcommand(
-        "encrypt", "Checks a settings document and writes the QNConfig.json that holds it");
-    encrypt->add_option("SETTINGS", strInput, "the plain settings document")->required();
-    encrypt->add_option("-o,--output", strOutput, "the QNConfig.json to write (else stdout)");
-    encrypt->add_flag("--force", bForce, "encrypt even a document with errors");
-
-    CLI::App* decrypt =
-        app.add_subcommand("decrypt", "Writes the settings text of a QNConfig.json exactly");
-    decrypt->add_option("CONFIG", strInput, "the QNConfig.json")->required();
-    decrypt->add_option("-o,--output", strOutput, "the settings file to write (else stdout)");
-
-    CLI::App* check = app.add_subcommand(
-        "check", "Reports every trap of a QNConfig.json or a plain settings document");
-    check->add_option("FILE", strInput, "a QNConfig.json or a settings document")->required();
-
-    tool::PreviewOptions preview;
-    CLI::App* previewCommand = app.add_subcommand(
-        "preview", "Shows the address the library opens for each language and link");
-    previewCommand->add_option("FILE", preview.path, "a QNConfig.json or a settings document")
-        ->required();
-    AddPreviewSelection(previewCommand, &preview, false);
-    previewCommand->add_option("--format", preview.format, "text, json or html")
-        ->check(CLI::IsMember({"text", "json", "html"}));
-    previewCommand->add_option("-o,--output", preview.outputPath,
-                               "the file to write (else stdout)");
-
-    tool::PreviewOptions open;
-    CLI::App* openCommand =
-        app.add_subcommand("open", "Opens an address exactly as the library would");
-    openCommand->add_option("FILE", open.path, "a QNConfig.json or a settings document")
-        ->required();
-    AddPreviewSelection(openCommand, &open, true);
-
-    std::string strLcid;
-    std::string strName;
-    CLI::App* languages = app.add_subcommand(
-        "languages", "Lists LCIDs, locale names and the English language names the library uses");
-    languages->add_option("--lcid", strLcid, "only this LCID");
-    languages->add_option("NAME", strName, "only the LCIDs of this language name")
-        ->excludes("--lcid");
-
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& error) {
-        // Help is a success; every other complaint about the command line is bad usage.
-        const int iStatus = app.exit(error);
-        return iStatus == 0 ? tool::kExitSuccess : tool::kExitUsage;
-    }
-    preview.hasCustom = previewCommand->count("--custom") > 0;
-    open.hasCustom = openCommand->count("--custom") > 0;
-
-    const tool::Streams streams{std::cout, std::cerr};
-    if (*encrypt) {
-        return tool::RunEncrypt(strInput, strOutput, bForce, streams);
-    }
-    if (*decrypt) {
-        return tool::RunDecrypt(strInput, strOutput, streams);
-    }
-    if (*check) {
-        return tool::RunCheck(strInput, streams);
-    }
-    if (*previewCommand) {
-        return tool::RunPreview(preview, streams);
-    }
-    if (*openCommand) {
-        return tool::RunOpen(open, streams);
-    }
-    return tool::RunLanguages(strLcid, strName, streams);
+    return tool::RunCommandLine(argc, argv, {std::cout, std::cerr});
 }
