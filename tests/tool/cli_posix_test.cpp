@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -272,6 +273,17 @@ TEST_F(ToolTest, UnusableInputGivesOneMessageAndStatusOne) {
     const ToolRun notConfig = Velmora({"decrypt", File("settings.json", Example())});
     EXPECT_EQ(notConfig.status, 1);
     EXPECT_NE(notConfig.err.find("no payload"), std::string::npos);
+}
+
+TEST_F(ToolTest, AFileWeMayNotReadGivesOneMessage) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root reads every file; the Windows lane holds a file locked instead";
+    }
+    const std::string strPath = File("locked.json", Example());
+    ASSERT_EQ(chmod(strPath.c_str(), 0), 0);
+    const ToolRun run = Velmora({"check", strPath});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind("velmora: " + strPath + ": cannot be read: ", 0), 0u) << run.err;
 }
 
 TEST_F(ToolTest, FailedOutputLeavesNoFileBehind) {
