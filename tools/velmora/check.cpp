@@ -32,13 +32,6 @@ std::string LibraryText(const std::string& text) {
     return std::string(text.c_str());
 }
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](char ch) {
-        return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
-    });
-    return text;
-}
-
 bool StartsWithByteOrderMark(const std::string& text) {
     return text.compare(0, kByteOrderMarkSize, kByteOrderMark) == 0;
 }
@@ -376,7 +369,7 @@ private:
         if (address == kDisable) {
             return;
         }
-        if (Lower(address) == Lower(kDisable)) {
+        if (AsciiLower(address) == AsciiLower(kDisable)) {
             Error(member.value.offset,
                   "only \"Disable\", spelled exactly so, switches a page off: the library hands " +
                       Quote(address) + " to the shell as an address");
@@ -393,8 +386,7 @@ private:
 
     // The shell opens whatever it is given: a path or a program name instead of a page.
     void CheckAddress(const std::string& address, std::size_t offset, const std::string& subject) {
-        const std::string strLower = Lower(address);
-        if (strLower.rfind("http://", 0) != 0 && strLower.rfind("https://", 0) != 0) {
+        if (!IsWebAddress(address)) {
             Error(offset, subject +
                               " is not an http or https address: the shell would open a local "
                               "file or start a program instead of a page");
@@ -425,11 +417,11 @@ private:
                                  " for no LCID: the library never uses these settings";
         std::string strSuggestion;
         for (const std::string& name : known) {
-            if (Lower(name) == Lower(language)) {
+            if (AsciiLower(name) == AsciiLower(language)) {
                 strSuggestion = name;
             }
         }
-        if (baseAllowed && Lower(language) == Lower(kBase)) {
+        if (baseAllowed && AsciiLower(language) == AsciiLower(kBase)) {
             strMessage += " (only \"Base\", spelled so, is the fallback)";
         } else if (!strSuggestion.empty()) {
             strMessage +=

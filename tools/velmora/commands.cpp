@@ -82,12 +82,6 @@ bool IsVersionText(const std::string& text) {
     return nFields == kVersionFieldCount;
 }
 
-std::string LcidText(QNCommon::LinkLcid lcid) {
-    char szText[16];
-    std::snprintf(szText, sizeof szText, "0x%04X", static_cast<unsigned>(lcid));
-    return szText;
-}
-
 // Turns the command line's selection into a preview request; false (after saying why) for
 // bad usage.
 bool MakeRequest(const PreviewOptions& options, PreviewRequest* request, Streams streams) {
@@ -165,7 +159,7 @@ int PrepareSettings(const PreviewOptions& options, SettingsSource* source, Previ
 
 std::string LanguageRow(QNCommon::LinkLcid lcid, const std::string& name) {
     std::string strLocale = LocaleNameOf(lcid);
-    std::string strRow = LcidText(lcid);
+    std::string strRow = FormatLcid(lcid);
     strRow.resize(12, ' ');
     strLocale = strLocale.empty() ? "-" : strLocale;
     strLocale.resize(16, ' ');
@@ -293,7 +287,7 @@ int RunLanguages(const std::string& lcid, const std::string& name, Streams strea
     if (!lcid.empty()) {
         const std::string strName = linkManager.GetLanguageName(lcidWanted);
         if (strName.empty()) {
-            streams.err << "velmora: Windows knows no LCID " << LcidText(lcidWanted)
+            streams.err << "velmora: Windows knows no LCID " << FormatLcid(lcidWanted)
                         << ": the library's language name for it is empty\n";
             return kExitFailure;
         }

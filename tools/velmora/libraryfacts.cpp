@@ -9,13 +9,6 @@
 namespace tool {
 namespace {
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](char ch) {
-        return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
-    });
-    return text;
-}
-
 // Edits (insertions, deletions, substitutions, swaps of neighbours) between two texts.
 std::size_t EditDistance(const std::string& a, const std::string& b) {
     std::vector<std::vector<std::size_t>> distance(a.size() + 1,
@@ -83,11 +76,23 @@ std::size_t ToleranceFor(const std::string& name) {
 
 }  // namespace
 
+std::string AsciiLower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](char ch) {
+        return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+    });
+    return text;
+}
+
+bool IsWebAddress(const std::string& address) {
+    const std::string strLower = AsciiLower(address.substr(0, 8));
+    return strLower.rfind("http://", 0) == 0 || strLower.rfind("https://", 0) == 0;
+}
+
 bool LooksLike(const std::string& text, const std::string& name) {
     if (text == name || text.empty()) {
         return false;
     }
-    return EditDistance(Lower(text), Lower(name)) <= ToleranceFor(name);
+    return EditDistance(AsciiLower(text), AsciiLower(name)) <= ToleranceFor(name);
 }
 
 std::string FindLookalike(const std::string& text, const std::vector<std::string>& names) {
@@ -97,7 +102,7 @@ std::string FindLookalike(const std::string& text, const std::vector<std::string
         if (!LooksLike(text, name)) {
             continue;
         }
-        const std::size_t nDistance = EditDistance(Lower(text), Lower(name));
+        const std::size_t nDistance = EditDistance(AsciiLower(text), AsciiLower(name));
         if (strClosest.empty() || nDistance < nClosest) {
             strClosest = name;
             nClosest = nDistance;

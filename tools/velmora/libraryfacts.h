@@ -15,6 +15,12 @@ const std::vector<std::string>& BuiltInLinkKeys();
 // Every language name the library derives from an LCID.
 const std::set<std::string>& KnownLanguageNames();
 
+// The text with A to Z in lower case; other bytes unchanged.
+std::string AsciiLower(std::string text);
+
+// True for an address that begins with http:// or https://, in any letter case.
+bool IsWebAddress(const std::string& address);
+
 // The names that differ from text in letter case only, or by a slip of one or two letters.
 bool LooksLike(const std::string& text, const std::string& name);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "libraryfacts.h"
+
 namespace tool {
 namespace {
 
@@ -11,13 +13,6 @@ const char* const kKindNames[] = {
     "LinkRegistered", "LinkGuide",   "LinkSupport", "LinkCustomerCenter", "LinkCustom"};
 constexpr char kPrefix[] = "link";
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](char ch) {
-        return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
-    });
-    return text;
-}
-
 }  // namespace
 
 bool ParseLinkKind(const std::string& text, QNCommon::tagQNProductLinkType* kind) {
@@ -26,9 +21,9 @@ bool ParseLinkKind(const std::string& text, QNCommon::tagQNProductLinkType* kind
         *kind = static_cast<QNCommon::tagQNProductLinkType>(text[0] - '0');
         return true;
     }
-    const std::string strLower = Lower(text);
+    const std::string strLower = AsciiLower(text);
     for (int index = 0; index <= kBuiltInKindCount; ++index) {
-        const std::string strName = Lower(kKindNames[index]);
+        const std::string strName = AsciiLower(kKindNames[index]);
         if (strLower == strName || strLower == strName.substr(sizeof kPrefix - 1)) {
             *kind = static_cast<QNCommon::tagQNProductLinkType>(index);
             return true;

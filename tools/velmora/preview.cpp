@@ -23,12 +23,6 @@ constexpr char kBase[] = "Base";
 constexpr QNCommon::LinkLcid kPrimaryLanguageMask = 0x03FF;
 constexpr QNCommon::LinkLcid kPrimaryRegion = 0x0400;
 
-std::string LcidText(QNCommon::LinkLcid lcid) {
-    char szText[16];
-    std::snprintf(szText, sizeof szText, "0x%04X", static_cast<unsigned>(lcid));
-    return szText;
-}
-
 void AddUnique(std::vector<std::string>* names, const std::string& name) {
     if (std::find(names->begin(), names->end(), name) == names->end()) {
         names->push_back(name);
@@ -121,7 +115,7 @@ std::string SelectionNote(const AgentConfig& config, const std::string& language
         return "no LCID has this language name: no host selects it";
     }
     if (linkManager.SetLanguage(lcid)) {
-        return "SetLanguage(" + LcidText(lcid) + ") selects it";
+        return "SetLanguage(" + FormatLcid(lcid) + ") selects it";
     }
     if (linkManager.GetLanguageName(kInitialLcid) == language) {
         return "no product id: SetLanguage refuses it, but it is the language until one succeeds";
@@ -141,14 +135,14 @@ std::vector<PreviewLanguage> SelectLanguages(const SettingsSource& source,
             const std::string strAsked = linkManager.GetLanguageName(request.lcid);
             const QNCommon::LinkLcid lcidUsed = bSelected ? request.lcid : kInitialLcid;
             const std::string strLanguage = linkManager.GetLanguageName(lcidUsed);
-            std::string strNote = "SetLanguage(" + LcidText(request.lcid) + ") selects it";
+            std::string strNote = "SetLanguage(" + FormatLcid(request.lcid) + ") selects it";
             if (!bSelected) {
-                strNote = "SetLanguage(" + LcidText(request.lcid) + ") fails (" +
+                strNote = "SetLanguage(" + FormatLcid(request.lcid) + ") fails (" +
                           (strAsked.empty() ? std::string("Windows knows no such LCID")
                                             : Quote(strAsked) + " has no product id") +
-                          "): the library stays with LCID " + LcidText(kInitialLcid);
+                          "): the library stays with LCID " + FormatLcid(kInitialLcid);
             }
-            languages.push_back({LcidText(lcidUsed) + " " + strLanguage, strLanguage,
+            languages.push_back({FormatLcid(lcidUsed) + " " + strLanguage, strLanguage,
                                  linkManager.GetProductId(), strNote});
             break;
         }
@@ -227,6 +221,12 @@ PreviewCell ComposeCell(const LinkManager& linkManager, const PreviewLanguage& l
 }
 
 }  // namespace
+
+std::string FormatLcid(QNCommon::LinkLcid lcid) {
+    char szText[16];
+    std::snprintf(szText, sizeof szText, "0x%04X", static_cast<unsigned>(lcid));
+    return szText;
+}
 
 Preview BuildPreview(const SettingsSource& source, const PreviewRequest& request) {
     const SettingsNames names = CollectNames(source.settings);

@@ -57,6 +57,9 @@ struct Preview {
 
 Preview BuildPreview(const SettingsSource& source, const PreviewRequest& request);
 
+// An LCID as Windows documents them: 0x0407.
+std::string FormatLcid(QNCommon::LinkLcid lcid);
+
 // "composed", "override", "disabled", "no-name".
 const char* OutcomeName(PreviewOutcome outcome);
 // Why nothing opens, or what kind of address opens.

@@ -1,6 +1,5 @@
 // The preview as one self-contained page: no scripts, no external resources.
-#include <algorithm>
-
+#include "libraryfacts.h"
 #include "preview.h"
 
 namespace tool {
@@ -32,15 +31,6 @@ std::string Escape(const std::string& text) {
     return strEscaped;
 }
 
-// Only web addresses become links: a click on the page must not run or open anything else.
-bool IsWebAddress(const std::string& address) {
-    std::string strLower = address.substr(0, 8);
-    std::transform(strLower.begin(), strLower.end(), strLower.begin(), [](char ch) {
-        return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
-    });
-    return strLower.rfind("http://", 0) == 0 || strLower.rfind("https://", 0) == 0;
-}
-
 std::string CellHtml(const PreviewCell& cell) {
     const std::string strClass = OutcomeName(cell.outcome);
     if (cell.outcome == PreviewOutcome::Disabled || cell.outcome == PreviewOutcome::NoCustomName) {
@@ -48,6 +38,7 @@ std::string CellHtml(const PreviewCell& cell) {
     }
     const std::string strTag = cell.outcome == PreviewOutcome::Override ? "override" : "composed";
     std::string strAddress = Escape(cell.address);
+    // Only web addresses become links: a click on the page must not run or open anything else.
     if (IsWebAddress(cell.address)) {
         strAddress = "<a href=\"" + strAddress + "\">" + strAddress + "</a>";
     } else {
