@@ -1,0 +1,25 @@
+# Release archives with CPack: one per platform, holding the installed tree plus the README, the
+# settings-format guide and the example settings.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/settings-format.md
+        DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/examples/settings.json DESTINATION examples)
+
+if(WIN32)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+        set(VELMORA_PACKAGE_PLATFORM win64)
+    else()
+        set(VELMORA_PACKAGE_PLATFORM win32)
+    endif()
+    set(CPACK_GENERATOR ZIP)
+else()
+    string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" VELMORA_PACKAGE_PLATFORM)
+    set(CPACK_GENERATOR TGZ)
+endif()
+set(CPACK_PACKAGE_NAME Velmora)
+set(CPACK_PACKAGE_VENDOR Velmora)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_FILE_NAME "Velmora-${PROJECT_VERSION}-${VELMORA_PACKAGE_PLATFORM}")
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
+include(CPack)
