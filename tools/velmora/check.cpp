@@ -149,6 +149,7 @@ private:
                   "product ids, texts, custom links or overrides)");
             return;
         }
+        m_bSettingsStored = true;
         CheckCut(domain->value.text, domain->value.offset, "\"Domain\"");
         const std::string strDomain = LibraryText(domain->value.text);
         CheckAddress(strDomain, domain->value.offset,
@@ -184,6 +185,7 @@ private:
             Error(value.offset, "\"ProdutctIds\" is neither an object nor a number: " + strNone);
             return;
         }
+        m_bIdsPerLanguage = true;
         std::map<std::string, std::size_t> firstByName;
         for (const JsonMember& member : value.members) {
             CheckCut(member.name, member.nameOffset, "language name");
@@ -229,6 +231,7 @@ private:
             CheckCut(member.name, member.nameOffset, "language name");
             const std::string strLanguage = LibraryText(member.name);
             CheckLanguageName(strLanguage, member.nameOffset, true);
+            CheckSelectable(strLanguage, member.nameOffset);
             const std::string strUsed = m_config.GetHomeForShowByLanguage(strLanguage);
             NoteRepeat(&firstByName, strLanguage, member.nameOffset,
                        "language " + Quote(strLanguage),
@@ -284,6 +287,7 @@ private:
             CheckCut(member.name, member.nameOffset, "language name");
             const std::string strLanguage = LibraryText(member.name);
             CheckLanguageName(strLanguage, member.nameOffset, true);
+            CheckSelectable(strLanguage, member.nameOffset);
             if (!member.value.IsArray()) {
                 Error(member.value.offset, "the overrides of " + Quote(strLanguage) +
                                                " are not an array: the library skips them");
@@ -432,6 +436,19 @@ private:
         Warning(offset, strMessage);
     }
 
+    // Settings of a language that no host can select, because it has no product id.
+    void CheckSelectable(const std::string& language, std::size_t offset) {
+        if (!m_bSettingsStored || !m_bIdsPerLanguage || language == kBase ||
+            KnownLanguageNames().count(language) == 0) {
+            return;
+        }
+        if (FindSelection(m_config, language).way == LanguageSelection::Way::Refused) {
+            Warning(offset, "SetLanguage refuses " + Quote(language) +
+                                ", which has no product id: no host selects it, so the library "
+                                "never uses these settings");
+        }
+    }
+
     // A text that "\u0000" cuts short.
     void CheckCut(const std::string& text, std::size_t offset, const std::string& what) {
         if (text.find('\0') != std::string::npos) {
@@ -457,6 +474,8 @@ private:
 
     const std::string& m_text;
     AgentConfig m_config = AgentConfig::FromSettings(std::string());
+    bool m_bSettingsStored = false;  // "Domain" is a string, so the library stores the rest
+    bool m_bIdsPerLanguage = false;  // "ProdutctIds" is an object
     std::vector<std::string> m_customKeys;
     std::vector<RawFinding> m_findings;
 };

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "public/agentconfig.h"
+#include "velmora/ILinkManager.h"
+
 namespace tool {
 
 // The configuration keys of the built-in kinds 0 to 8, in kind order.
@@ -14,6 +17,22 @@ const std::vector<std::string>& BuiltInLinkKeys();
 
 // Every language name the library derives from an LCID.
 const std::set<std::string>& KnownLanguageNames();
+
+// The library's language until a host's SetLanguage succeeds.
+constexpr QNCommon::LinkLcid kInitialLcid = 9;
+
+// How a host gets a language selected under some settings, asked of a link manager.
+struct LanguageSelection {
+    enum class Way {
+        SetLanguage,  // SetLanguage(lcid) selects it
+        Initial,      // SetLanguage refuses it, but it is the language until one succeeds
+        Refused,      // SetLanguage(lcid) refuses it: it has no product id
+        NoLcid,       // Windows names no LCID so
+    };
+    Way way;
+    QNCommon::LinkLcid lcid;  // the primary regional LCID of the language where there is one
+};
+LanguageSelection FindSelection(const AgentConfig& config, const std::string& language);
 
 // The text with A to Z in lower case; other bytes unchanged.
 std::string AsciiLower(std::string text);

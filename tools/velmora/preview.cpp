@@ -6,7 +6,6 @@
 #include "jsondocument.h"
 #include "libraryfacts.h"
 #include "linknames.h"
-#include "platform/lcidtable.h"
 #include "public/linkmanager.h"
 #include "rapidjson/stringbuffer.h"
 #include "rapidjson/writer.h"
@@ -16,12 +15,7 @@ namespace {
 
 using QNCommon::tagQNProductLinkType;
 
-// The library's selection before any SetLanguage succeeds.
-constexpr QNCommon::LinkLcid kInitialLcid = 9;
 constexpr char kBase[] = "Base";
-// An LCID's low ten bits name the language; the sublanguage 1 above them its primary region.
-constexpr QNCommon::LinkLcid kPrimaryLanguageMask = 0x03FF;
-constexpr QNCommon::LinkLcid kPrimaryRegion = 0x0400;
 
 void AddUnique(std::vector<std::string>* names, const std::string& name) {
     if (std::find(names->begin(), names->end(), name) == names->end()) {
@@ -84,43 +78,21 @@ SettingsNames CollectNames(const std::string& settings) {
     return names;
 }
 
-// An LCID whose language has this name, the primary regional one (such as 0x0409) where
-// there is one; false when Windows names no LCID so.
-bool FindLcidOf(const LinkManager& linkManager, const std::string& language,
-                QNCommon::LinkLcid* lcid) {
-    const platform::LanguageNameTable table = platform::AllLanguageNames();
-    bool bFound = false;
-    for (std::size_t i = 0; i < table.count; ++i) {
-        const QNCommon::LinkLcid lcidEntry = table.entries[i].lcid;
-        if (linkManager.GetLanguageName(lcidEntry) != language) {
-            continue;
-        }
-        if ((lcidEntry & ~kPrimaryLanguageMask) == kPrimaryRegion) {
-            *lcid = lcidEntry;
-            return true;
-        }
-        if (!bFound) {
-            *lcid = lcidEntry;
-            bFound = true;
-        }
-    }
-    return bFound;
-}
-
-// How a host gets this language selected, asked of a fresh link manager.
+// How a host gets this language selected.
 std::string SelectionNote(const AgentConfig& config, const std::string& language) {
-    LinkManager linkManager{AgentConfig(config)};
-    QNCommon::LinkLcid lcid = 0;
-    if (!FindLcidOf(linkManager, language, &lcid)) {
-        return "no LCID has this language name: no host selects it";
+    const LanguageSelection selection = FindSelection(config, language);
+    switch (selection.way) {
+        case LanguageSelection::Way::SetLanguage:
+            return "SetLanguage(" + FormatLcid(selection.lcid) + ") selects it";
+        case LanguageSelection::Way::Initial:
+            return "no product id: SetLanguage refuses it, but it is the language until one "
+                   "succeeds";
+        case LanguageSelection::Way::Refused:
+            return "no product id: SetLanguage refuses it";
+        case LanguageSelection::Way::NoLcid:
+            break;
     }
-    if (linkManager.SetLanguage(lcid)) {
-        return "SetLanguage(" + FormatLcid(lcid) + ") selects it";
-    }
-    if (linkManager.GetLanguageName(kInitialLcid) == language) {
-        return "no product id: SetLanguage refuses it, but it is the language until one succeeds";
-    }
-    return "no product id: SetLanguage refuses it";
+    return "no LCID has this language name: no host selects it";
 }
 
 std::vector<PreviewLanguage> SelectLanguages(const SettingsSource& source,
