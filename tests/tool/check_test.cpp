@@ -202,6 +202,26 @@ TEST(Check, StaysSilentOnTheBundledExample) {
     EXPECT_TRUE(result.findings.empty()) << tool::FormatFindings("QNConfig.json", result.findings);
 }
 
+// Bytes that end what the library reads: a NUL in the decrypted settings, a Ctrl-Z in the file.
+TEST(Check, TellsWhereTheLibraryStopsReading) {
+    const std::string strSettings = ReadFile(std::string(VELMORA_EXAMPLES_DIR) + "/settings.json");
+    const std::string strNul =
+        "{\"Velmora\": \"" + EncryptText(strSettings + std::string("\0{\"x\": 1}", 10)) + "\"}";
+    const std::vector<Finding> nulFindings = tool::CheckFile(strNul).findings;
+    ASSERT_EQ(nulFindings.size(), 1u) << tool::FormatFindings("f", nulFindings);
+    EXPECT_NE(nulFindings[0].message.find("a NUL byte: the library reads the settings only up to "
+                                          "here"),
+              std::string::npos);
+
+    const std::string strCtrlZ =
+        "{\"Velmora\": \"" + EncryptText(strSettings) + "\"}\n\x1A{\"Velmora\": 5}";
+    const std::vector<Finding> ctrlZFindings = tool::CheckFile(strCtrlZ).findings;
+    ASSERT_EQ(ctrlZFindings.size(), 1u) << tool::FormatFindings("f", ctrlZFindings);
+    EXPECT_EQ(ctrlZFindings[0].line, 2);
+    EXPECT_EQ(ctrlZFindings[0].column, 1);
+    EXPECT_NE(ctrlZFindings[0].message.find("Ctrl-Z"), std::string::npos);
+}
+
 TEST(Check, BadInputGivesAFindingNotACrash) {
     const std::string texts[] = {
         "",
