@@ -1,19 +1,5 @@
-# Cross build for 64-bit Windows with MinGW-w64 (POSIX threads, so std::thread and std::mutex
-# exist). Tests run under Wine, in a prefix made while wine64 is installed.
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross build for 64-bit Windows with MinGW-w64; its tests need a Wine prefix made while wine64 is
+# installed.
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(VELMORA_MINGW_TRIPLE x86_64-w64-mingw32)
-
-set(CMAKE_C_COMPILER ${VELMORA_MINGW_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${VELMORA_MINGW_TRIPLE}-g++-posix)
-set(CMAKE_RC_COMPILER ${VELMORA_MINGW_TRIPLE}-windres)
-set(CMAKE_C_COMPILER_TARGET ${VELMORA_MINGW_TRIPLE})
-
-set(CMAKE_FIND_ROOT_PATH /usr/${VELMORA_MINGW_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-find_program(VELMORA_WINE wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${VELMORA_WINE})
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)

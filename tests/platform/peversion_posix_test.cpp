@@ -10,36 +10,17 @@
 #include <vector>
 
 #include "support/pebuilder.h"
+#include "support/versiondata.h"
 
 namespace {
 
 using testsupport::BuildPeImage;
+using testsupport::DistinctVersions;
+using testsupport::LoadVersionData;
 using testsupport::PeImage;
 using testsupport::PeVersionSpec;
 using testsupport::TempDir;
 using testsupport::WriteFileOf;
-
-PeVersionSpec DistinctVersions(bool is64Bit) {
-    PeVersionSpec spec;
-    spec.is64Bit = is64Bit;
-    spec.fileVersion = {1, 2, 3, 4};
-    spec.productVersion = {2, 5, 14, 301};
-    spec.strings = {{L"FileVersion", L"1.2.3.4"}, {L"ProductVersion", L"2.5.14.301"}};
-    return spec;
-}
-
-// The version data of a file as GetFileVersionInfoW fills it; empty when either call fails.
-std::vector<std::uint8_t> LoadVersionData(const std::wstring& path) {
-    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), nullptr);
-    if (size == 0) {
-        return {};
-    }
-    std::vector<std::uint8_t> data(size);
-    if (!GetFileVersionInfoW(path.c_str(), 0, size, data.data())) {
-        return {};
-    }
-    return data;
-}
 
 TEST(GetFileVersionInfoSizeW, FindsNoImageInDevices) {
     SetLastError(ERROR_SUCCESS);

@@ -18,6 +18,7 @@ using platform::pe::FindVersionValue;
 using platform::pe::VersionBlockLocation;
 using platform::pe::VersionValue;
 using testsupport::BuildPeImage;
+using testsupport::DistinctVersions;
 using testsupport::PeImage;
 using testsupport::PeVersionSpec;
 
@@ -85,15 +86,6 @@ std::wstring ReadText(const std::string& block, const std::wstring& path) {
         text.push_back(static_cast<wchar_t>(unit));
     }
     return text;
-}
-
-PeVersionSpec DistinctVersions(bool is64Bit) {
-    PeVersionSpec spec;
-    spec.is64Bit = is64Bit;
-    spec.fileVersion = {1, 2, 3, 4};
-    spec.productVersion = {2, 5, 14, 301};
-    spec.strings = {{L"FileVersion", L"1.2.3.4"}, {L"ProductVersion", L"2.5.14.301"}};
-    return spec;
 }
 
 class PeVersionImages : public ::testing::TestWithParam<bool> {};

@@ -372,4 +372,13 @@ std::wstring WriteFileOf(const TempDir& directory, const std::string& name,
     return directory.WidePath(name);
 }
 
+PeVersionSpec DistinctVersions(bool is64Bit) {
+    PeVersionSpec spec;
+    spec.is64Bit = is64Bit;
+    spec.fileVersion = {1, 2, 3, 4};
+    spec.productVersion = {2, 5, 14, 301};
+    spec.strings = {{L"FileVersion", L"1.2.3.4"}, {L"ProductVersion", L"2.5.14.301"}};
+    return spec;
+}
+
 }  // namespace testsupport

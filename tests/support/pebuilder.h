@@ -63,6 +63,10 @@ PeImage BuildPeImage(const PeVersionSpec& spec,
 std::wstring WriteFileOf(const TempDir& directory, const std::string& name,
                          const std::string& bytes);
 
+// An image whose file version (1.2.3.4) and product version (2.5.14.301) differ, so that a reader
+// that confuses them is caught.
+PeVersionSpec DistinctVersions(bool is64Bit);
+
 }  // namespace testsupport
 
 #endif  // VELMORA_TESTS_SUPPORT_PEBUILDER_H
