@@ -303,12 +303,12 @@ private:
                 CheckAgentKey(strKey, entry);
                 CheckOverride(strAddress, *entry.FindMember("address"));
                 const std::string strStoredKey = isBase ? strKey : strLanguage + "_" + strKey;
+                // A Base entry is what a language without an entry of its own gets.
                 const std::string strLookupLanguage = isBase ? std::string() : strLanguage;
                 NoteRepeat(&firstByKey, strStoredKey, entry.offset,
                            "override " + Quote(strStoredKey),
                            "the library keeps the override " +
-                               Quote(isBase ? m_config.GetAgentAddress("", strKey)
-                                            : m_config.GetAgentAddress(strLanguage, strKey)));
+                               Quote(m_config.GetAgentAddress(strLookupLanguage, strKey)));
             }
         }
     }
