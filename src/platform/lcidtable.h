@@ -1,6 +1,6 @@
-// The English language name of a Windows locale identifier (LCID), kept as data, so that the
-// POSIX layer answers GetLocaleInfoW(LOCALE_SENGLANGUAGE) as Windows does. Portable: the
-// Windows lane checks every entry against the real GetLocaleInfoW.
+// The English language name and the locale name of a Windows locale identifier (LCID), kept as
+// data, so that the POSIX layer answers GetLocaleInfoW(LOCALE_SENGLANGUAGE) as Windows does.
+// Portable: the Windows lane checks every entry against the real GetLocaleInfoW.
 #ifndef VELMORA_PLATFORM_LCIDTABLE_H
 #define VELMORA_PLATFORM_LCIDTABLE_H
 
@@ -11,7 +11,8 @@ namespace platform {
 
 struct LanguageName {
     std::uint32_t lcid;
-    const wchar_t* name;  // UTF-16 units, zero-terminated
+    const wchar_t* name;     // UTF-16 units, zero-terminated
+    const char* localeName;  // as LCIDToLocaleName gives it, such as "de-DE" or "de-DE_phoneb"
 };
 
 struct LanguageNameTable {
@@ -25,6 +26,9 @@ LanguageNameTable AllLanguageNames();
 // The English name of the language of `lcid`, such as "English" for 0x0409 and 0x0809; null
 // for an LCID that Windows does not know.
 const wchar_t* FindEnglishLanguageName(std::uint32_t lcid);
+
+// The locale name of `lcid`, such as "de-DE"; null for an LCID that Windows does not know.
+const char* FindLocaleName(std::uint32_t lcid);
 
 }  // namespace platform
 

@@ -44,6 +44,17 @@ TEST(LcidTable, EveryEntryMatchesWindows) {
     }
 }
 
+TEST(LcidTable, EveryLocaleNameMatchesWindows) {
+    const platform::LanguageNameTable table = platform::AllLanguageNames();
+    for (std::size_t i = 0; i < table.count; ++i) {
+        const platform::LanguageName& entry = table.entries[i];
+        wchar_t szReal[LOCALE_NAME_MAX_LENGTH] = {};
+        LCIDToLocaleName(entry.lcid, szReal, LOCALE_NAME_MAX_LENGTH, LOCALE_ALLOW_NEUTRAL_NAMES);
+        const std::string strTable(entry.localeName);
+        EXPECT_EQ(std::wstring(strTable.begin(), strTable.end()), szReal) << std::hex << entry.lcid;
+    }
+}
+
 TEST(LcidTable, LacksNoLcidWindowsKnows) {
     // Every language id (primary language and sublanguage) with each sort order.
     std::vector<LCID> missing;

@@ -1,4 +1,4 @@
-// The locale name of an LCID, such as "de-DE", where the platform knows it.
+// The locale name of an LCID, such as "de-DE", from the library's LCID table.
 #ifndef VELMORA_TOOL_LOCALENAME_H
 #define VELMORA_TOOL_LOCALENAME_H
 
@@ -8,7 +8,7 @@
 
 namespace tool {
 
-// Empty where the platform does not know the locale name.
+// Empty for an LCID that Windows does not know, and for the invariant locale.
 std::string LocaleNameOf(QNCommon::LinkLcid lcid);
 
 }  // namespace tool
