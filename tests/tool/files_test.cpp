@@ -92,3 +92,22 @@ TEST(WriteFileAtomically, LeavesNothingBehindOnFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+// Paths are UTF-8 on every platform, so names outside the ANSI code page work on Windows too.
+TEST(FilesUtf8Paths, NonAsciiNamesReadAndWrite) {
+    testsupport::TempDir directory;
+    const std::string strName =
+        "Gr\xC3\xBC\xC3\x9F"
+        "e-\xE8\xAE\xBE\xE7\xBD\xAE.json";
+    const std::string strPath = directory.Path().u8string() + "/" + strName;
+    std::string strError;
+    ASSERT_TRUE(tool::WriteFileAtomically(strPath, "{}\n", &strError)) << strError;
+    EXPECT_TRUE(std::filesystem::exists(directory.Path() / std::filesystem::u8path(strName)));
+    const tool::FileContent file = tool::ReadTextFile(strPath);
+    ASSERT_TRUE(file.ok) << file.error;
+    EXPECT_EQ(file.content, "{}\n");
+}
+
+}  // namespace

@@ -123,7 +123,7 @@ bool MakeRequest(const PreviewOptions& options, PreviewRequest* request, Streams
 // cannot be used.
 bool ReadHostVersion(const std::string& hostPath, std::string* version, Streams streams) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(hostPath), ec)) {
+    if (!std::filesystem::is_regular_file(PathOf(hostPath), ec)) {
         streams.err << "velmora: " << hostPath << ": no such file\n";
         return false;
     }
@@ -244,7 +244,7 @@ int RunPreview(const PreviewOptions& options, Streams streams) {
     if (options.format == "json") {
         strRendered = RenderPreviewJson(preview);
     } else if (options.format == "html") {
-        const std::string strName = std::filesystem::path(options.path).filename().u8string();
+        const std::string strName = PathOf(options.path).filename().u8string();
         strRendered = RenderPreviewHtml(preview, "Velmora links of " + strName);
     } else {
         strRendered = RenderPreviewText(preview);

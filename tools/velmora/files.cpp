@@ -26,7 +26,7 @@ std::string TemporaryPathBeside(const std::string& path) {
     std::error_code ec;
     for (;;) {
         const std::string strCandidate = path + ".tmp" + std::to_string(randomDevice() % 1000000);
-        if (!fs::exists(fs::path(strCandidate), ec)) {
+        if (!fs::exists(PathOf(strCandidate), ec)) {
             return strCandidate;
         }
     }
@@ -36,7 +36,7 @@ std::string TemporaryPathBeside(const std::string& path) {
 
 FileContent ReadTextFile(const std::string& path) {
     std::error_code ec;
-    const fs::file_status status = fs::status(fs::path(path), ec);
+    const fs::file_status status = fs::status(PathOf(path), ec);
     if (status.type() == fs::file_type::not_found) {
         return Refuse(path, "no such file");
     }
@@ -49,7 +49,7 @@ FileContent ReadTextFile(const std::string& path) {
     if (!fs::is_regular_file(status)) {
         return Refuse(path, "is not a regular file");
     }
-    const std::uintmax_t nSize = fs::file_size(fs::path(path), ec);
+    const std::uintmax_t nSize = fs::file_size(PathOf(path), ec);
     if (ec) {
         return Refuse(path, "cannot be read: " + ec.message());
     }
@@ -58,7 +58,7 @@ FileContent ReadTextFile(const std::string& path) {
                                 " bytes, at most " + std::to_string(kMaxInputSize) + ")");
     }
     errno = 0;
-    std::ifstream in(fs::path(path), std::ios::binary);
+    std::ifstream in(PathOf(path), std::ios::binary);
     if (!in) {
         return Refuse(path, "cannot be read: " + ErrnoText());
     }
@@ -76,7 +76,7 @@ FileContent ReadTextFile(const std::string& path) {
 
 bool WriteFileAtomically(const std::string& path, const std::string& content, std::string* error) {
     std::error_code ec;
-    if (fs::is_directory(fs::path(path), ec)) {
+    if (fs::is_directory(PathOf(path), ec)) {
         *error = path + ": is a directory, not a file";
         return false;
     }
@@ -84,7 +84,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& content, st
     bool bWritten = false;
     {
         errno = 0;
-        std::ofstream out(fs::path(strTemporary), std::ios::binary | std::ios::trunc);
+        std::ofstream out(PathOf(strTemporary), std::ios::binary | std::ios::trunc);
         if (out) {
             out.write(content.data(), static_cast<std::streamsize>(content.size()));
             out.close();
@@ -93,17 +93,21 @@ bool WriteFileAtomically(const std::string& path, const std::string& content, st
     }
     if (!bWritten) {
         *error = path + ": cannot be written: " + ErrnoText();
-        fs::remove(fs::path(strTemporary), ec);
+        fs::remove(PathOf(strTemporary), ec);
         return false;
     }
-    fs::rename(fs::path(strTemporary), fs::path(path), ec);
+    fs::rename(PathOf(strTemporary), PathOf(path), ec);
     if (ec) {
         *error = path + ": cannot be written: " + ec.message();
         std::error_code ecRemove;
-        fs::remove(fs::path(strTemporary), ecRemove);
+        fs::remove(PathOf(strTemporary), ecRemove);
         return false;
     }
     return true;
+}
+
+std::filesystem::path PathOf(const std::string& path) {
+    return std::filesystem::u8path(path);
 }
 
 }  // namespace tool

@@ -3,7 +3,9 @@
 #define VELMORA_TOOL_FILES_H
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace tool {
 
@@ -28,6 +30,12 @@ bool WriteFileAtomically(const std::string& path, const std::string& content, st
 
 // Puts standard output into binary mode, so that text goes out byte for byte.
 void SetBinaryStdout();
+
+// The command-line arguments as UTF-8, whatever the platform's code page.
+std::vector<std::string> Utf8Arguments(int argc, char** argv);
+
+// A UTF-8 path as the file system takes it.
+std::filesystem::path PathOf(const std::string& path);
 
 }  // namespace tool
 

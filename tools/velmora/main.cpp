@@ -1,5 +1,7 @@
 // velmora: writes, reads, checks and previews the configuration files of the link library.
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "cli.h"
 #include "files.h"
@@ -16,5 +18,12 @@ void IgnoreAssertion(const char*, const char*, int) {}
 int main(int argc, char** argv) {
     velmora::SetAssertHandler(IgnoreAssertion);
     tool::SetBinaryStdout();
-    return tool::RunCommandLine(argc, argv, {std::cout, std::cerr});
+    std::vector<std::string> arguments = tool::Utf8Arguments(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) {
+        pointers.push_back(&argument[0]);
+    }
+    pointers.push_back(nullptr);
+    return tool::RunCommandLine(static_cast<int>(arguments.size()), pointers.data(),
+                                {std::cout, std::cerr});
 }

@@ -1,8 +1,0 @@
-#include "files.h"
-
-namespace tool {
-
-// POSIX streams carry bytes unchanged already.
-void SetBinaryStdout() {}
-
-}  // namespace tool
