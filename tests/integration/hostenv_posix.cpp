@@ -38,10 +38,13 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 // A stand-in xdg-open that records its argument count and first argument, one file per call,
 // written under a temporary name and renamed so that a reader never sees half a record.
 void InstallStandInOpener(const std::string& dir) {
-    std::string script = "#!/bin/sh\n"
-                         "record=\"" + dir + "/calls/$(date +%s%N).$$\"\n"
-                         "{ printf '%s\\n' \"$#\"; printf '%s' \"$1\"; } > \"$record.tmp\"\n"
-                         "mv \"$record.tmp\" \"$record\"\n";
+    std::string script =
+        "#!/bin/sh\n"
+        "record=\"" +
+        dir +
+        "/calls/$(date +%s%N).$$\"\n"
+        "{ printf '%s\\n' \"$#\"; printf '%s' \"$1\"; } > \"$record.tmp\"\n"
+        "mv \"$record.tmp\" \"$record\"\n";
     std::string opener = dir + "/bin/xdg-open";
     WriteFile(opener, script);
     chmod(opener.c_str(), 0755);
@@ -100,8 +103,7 @@ void StartObserving() {
     InstallStandInOpener(g_recordDir);
 
     g_inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (g_inotify < 0 ||
-        inotify_add_watch(g_inotify, ExecutableDirectory().c_str(), IN_OPEN) < 0) {
+    if (g_inotify < 0 || inotify_add_watch(g_inotify, ExecutableDirectory().c_str(), IN_OPEN) < 0) {
         throw std::runtime_error("cannot watch the executable's directory");
     }
 }
@@ -141,6 +143,8 @@ int CountFileOpens(const std::string& fileName) {
     return opens;
 }
 
-std::string ExpectedHostVersion() { return ""; }
+std::string ExpectedHostVersion() {
+    return "";
+}
 
 }  // namespace hostenv

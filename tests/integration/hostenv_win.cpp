@@ -99,12 +99,15 @@ std::wstring ModuleDirectory() {
 }
 
 bool EndsWith(const std::wstring& text, const std::wstring& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 }  // namespace
 
-std::string ExecutableDirectory() { return ToUtf8(ModuleDirectory().c_str()); }
+std::string ExecutableDirectory() {
+    return ToUtf8(ModuleDirectory().c_str());
+}
 
 void WriteBesideExecutable(const std::string& name, const std::string& bytes) {
     const std::wstring wsPath = ModuleDirectory() + std::wstring(name.begin(), name.end());
@@ -148,6 +151,8 @@ int CountFileOpens(const std::string& fileName) {
     return count;
 }
 
-std::string ExpectedHostVersion() { return "2.5.14"; }
+std::string ExpectedHostVersion() {
+    return "2.5.14";
+}
 
 }  // namespace hostenv

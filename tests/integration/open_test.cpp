@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "integration/fixture.h"
 #include "integration/hostenv.h"
+#include "support/workedexample.h"
 #include "velmora/ILinkManager.h"
 
 namespace {
@@ -20,8 +20,8 @@ constexpr QNCommon::LinkLcid kGerman = 0x0407;
 class WorkedExampleEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        hostenv::WriteBesideExecutable("QNConfig.json",
-                                       fixture::ConfigFile(fixture::kWorkedExampleSettings));
+        hostenv::WriteBesideExecutable(
+            "QNConfig.json", testsupport::ConfigFile(testsupport::kWorkedExampleSettings));
         hostenv::StartObserving();
     }
     void TearDown() override { hostenv::RemoveBesideExecutable("QNConfig.json"); }
@@ -29,9 +29,13 @@ public:
 
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WorkedExampleEnvironment);
 
-QNCommon::ILinkManager* Links() { return QNCommon::GetLinkManagerObj(); }
+QNCommon::ILinkManager* Links() {
+    return QNCommon::GetLinkManagerObj();
+}
 
-std::string Version() { return hostenv::ExpectedHostVersion(); }
+std::string Version() {
+    return hostenv::ExpectedHostVersion();
+}
 
 std::string HomeForShow() {
     char buffer[256];
@@ -45,7 +49,8 @@ std::string Open(tagQNProductLinkType kind, const char* name) {
     std::size_t before = hostenv::WaitForOpenCalls(0, milliseconds(0)).size();
     Links()->OpenLink(kind, name);
     // An opening arrives within moments; "nothing" is judged after a generous wait.
-    std::vector<hostenv::OpenCall> calls = hostenv::WaitForOpenCalls(before + 1, milliseconds(5000));
+    std::vector<hostenv::OpenCall> calls =
+        hostenv::WaitForOpenCalls(before + 1, milliseconds(5000));
     if (calls.size() == before) {
         return "(nothing)";
     }

@@ -5,15 +5,15 @@
 #include <thread>
 #include <vector>
 
-#include "integration/fixture.h"
 #include "integration/hostenv.h"
+#include "support/workedexample.h"
 #include "velmora/ILinkManager.h"
 
 namespace {
 
 TEST(LinkManagerRace, OneInstanceOneRead) {
     hostenv::WriteBesideExecutable("QNConfig.json",
-                                   fixture::ConfigFile(fixture::kWorkedExampleSettings));
+                                   testsupport::ConfigFile(testsupport::kWorkedExampleSettings));
     hostenv::StartObserving();
 
     constexpr int kThreads = 16;

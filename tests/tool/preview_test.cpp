@@ -5,42 +5,22 @@
 #include <string>
 #include <vector>
 
-#include "crypto/payloadcipher.h"
 #include "preview.h"
 #include "public/hostpath.h"
 #include "public/linkmanager.h"
 #include "public/textconversion.h"
 #include "public/util/common.h"
 #include "settingssource.h"
+#include "support/workedexample.h"
 
 namespace {
 
 using QNCommon::tagQNProductLinkType;
 
-// The link-composition worked example, with texts that reach the shell unchanged.
-constexpr char kSettings[] = R"({
-  "Domain": "linkhost",
-  "ProdutctIds": {"English": 1001, "German": 1002},
-  "HomeForShow": {"Base": "linkhost/start", "German": "linkhost/start-de"},
-  "Customs": [
-    {"key": "Forum", "Parameter": "a=forum"},
-    {"key": "Caf\u00e9", "Parameter": "a=caf\u00e9 & more"}
-  ],
-  "Agent": {
-    "Base": [{"key": "Buy", "address": "linkhost/store"}],
-    "German": [
-      {"key": "Buy", "address": "Disable"},
-      {"key": "Home", "address": "linkhost/de"}
-    ],
-    "English": [
-      {"key": "Guide", "address": "disable"},
-      {"key": "Lines", "address": "linkhost/a\u2028b"}
-    ]
-  }
-})";
+using testsupport::kWorkedExampleSettings;
 
 std::string ConfigFile() {
-    return "{\"Velmora\": \"" + EncryptText(kSettings) + "\"}";
+    return testsupport::ConfigFile(kWorkedExampleSettings);
 }
 
 struct Link {
@@ -106,7 +86,7 @@ TEST(Preview, AgreesWithWhatTheLibraryOpens) {
 }
 
 TEST(Preview, MatrixCoversEveryLanguageAndLink) {
-    const tool::SettingsSource source = tool::LoadSettingsSource(kSettings);
+    const tool::SettingsSource source = tool::LoadSettingsSource(kWorkedExampleSettings);
     ASSERT_EQ(source.kind, tool::DocumentKind::Settings);
     tool::PreviewRequest request;
     request.version = "2.5.14";

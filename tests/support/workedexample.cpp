@@ -1,8 +1,8 @@
-#include "integration/fixture.h"
+#include "support/workedexample.h"
 
 #include "crypto/payloadcipher.h"
 
-namespace fixture {
+namespace testsupport {
 
 const char kWorkedExampleSettings[] = R"({
   "Domain": "linkhost",
@@ -29,4 +29,4 @@ std::string ConfigFile(const std::string& settings) {
     return "{\"Velmora\": \"" + EncryptText(settings) + "\"}";
 }
 
-}  // namespace fixture
+}  // namespace testsupport

@@ -1,10 +1,10 @@
-// Configuration files for the integration tests.
-#ifndef VELMORA_TESTS_INTEGRATION_FIXTURE_H
-#define VELMORA_TESTS_INTEGRATION_FIXTURE_H
+// The settings of the link-composition worked example, and configuration files that hold them.
+#ifndef VELMORA_TESTS_SUPPORT_WORKEDEXAMPLE_H
+#define VELMORA_TESTS_SUPPORT_WORKEDEXAMPLE_H
 
 #include <string>
 
-namespace fixture {
+namespace testsupport {
 
 // The settings of the link-composition worked example, plus a few entries that show what
 // reaches the shell unchanged.
@@ -13,6 +13,6 @@ extern const char kWorkedExampleSettings[];
 // A QNConfig.json whose payload is the given settings text.
 std::string ConfigFile(const std::string& settings);
 
-}  // namespace fixture
+}  // namespace testsupport
 
-#endif  // VELMORA_TESTS_INTEGRATION_FIXTURE_H
+#endif  // VELMORA_TESTS_SUPPORT_WORKEDEXAMPLE_H
