@@ -1,0 +1,77 @@
+// Shared pieces of the fuzz targets: quiet debug assertions and the queries a host can make of
+// a settings object.
+#ifndef VELMORA_FUZZ_FUZZSUPPORT_H
+#define VELMORA_FUZZ_FUZZSUPPORT_H
+
+#include <cstdlib>
+#include <string>
+
+#include "public/agentconfig.h"
+#include "public/linkmanager.h"
+#include "public/textconversion.h"
+#include "public/util/debugassert.h"
+
+namespace fuzzsupport {
+
+// Malformed input is the fuzzers' daily bread: the assertions that meet it only report, and a
+// report per input would drown the fuzzer's own output.
+inline void SilenceAssertions() {
+    velmora::SetAssertHandler([](const char*, const char*, int) {});
+}
+
+// A finding that is no memory error: libFuzzer records the input when the process aborts.
+inline void Require(bool bHolds) {
+    if (!bHolds) {
+        std::abort();
+    }
+}
+
+// Every query of the settings and of the link manager over them, and the address of every kind for
+// a few languages, the way OpenLink composes it (the composition alone: nothing is opened).
+inline void ExerciseSettings(AgentConfig config) {
+    static const char* const kLanguages[] = {"English", "German", "French", "Base", ""};
+    static const char* const kCustomNames[] = {"Forum", "Buy", "", nullptr};
+
+    static_cast<void>(config.GetDomain());
+    for (const char* szLanguage : kLanguages) {
+        static_cast<void>(config.GetHomeForShowByLanguage(szLanguage));
+        static_cast<void>(config.GetAgentAddress(szLanguage, "Home"));
+    }
+    for (const char* szName : kCustomNames) {
+        if (szName != nullptr) {
+            static_cast<void>(config.GetCustomParameter(szName));
+        }
+    }
+
+    LinkManager links(config);
+    for (const QNCommon::LinkLcid lcid : {0x0409u, 0x0407u, 0x040Cu, 0x0000u}) {
+        const bool bSelected = links.SetLanguage(lcid);
+        Require(!bSelected || links.GetProductId() != 0);
+        char szHome[64];
+        for (const unsigned nSize : {1u, 8u, 64u}) {
+            if (links.GetHomeForShow(szHome, nSize)) {
+                Require(std::char_traits<char>::length(szHome) < nSize);
+            }
+        }
+    }
+    for (const char* szLanguage : kLanguages) {
+        const int nProductId = config.GetProductIdByLanguage(szLanguage);
+        for (int kind = QNCommon::LinkInstalled; kind < QNCommon::LinkCustom; ++kind) {
+            const LinkAddress link =
+                links.ComposeLink(szLanguage, static_cast<QNCommon::tagQNProductLinkType>(kind),
+                                  nullptr, nProductId, "1.2.3");
+            Require(link.outcome != LinkOutcome::NoCustomName);
+            static_cast<void>(Utf8ToWide(link.address));
+        }
+        for (const char* szName : kCustomNames) {
+            const LinkAddress link =
+                links.ComposeLink(szLanguage, QNCommon::LinkCustom, szName, nProductId, "1.2.3");
+            Require((link.outcome == LinkOutcome::NoCustomName) == (szName == nullptr));
+            static_cast<void>(Utf8ToWide(link.address));
+        }
+    }
+}
+
+}  // namespace fuzzsupport
+
+#endif  // VELMORA_FUZZ_FUZZSUPPORT_H

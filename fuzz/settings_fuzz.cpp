@@ -1,0 +1,19 @@
+// A plain settings document, read as the decrypted payload is read, then every query and every
+// composed address.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz/fuzzsupport.h"
+#include "public/agentconfig.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzzsupport::SilenceAssertions();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string strSettings(reinterpret_cast<const char*>(data), size);
+    fuzzsupport::ExerciseSettings(AgentConfig::FromSettings(strSettings));
+    return 0;
+}
