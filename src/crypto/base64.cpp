@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "crypto/byteorder.h"
+
 namespace {
 
 constexpr char Base64Alphabet[] =
@@ -43,42 +45,154 @@ std::size_t SaturatedSize(std::uint64_t nSize) {
 // The 6-bit value of a text byte, or all bits set for an invalid one. The arithmetic stays in
 // unsigned types: an invalid value that enters a byte contributes its set bits, and no negative
 // value is ever shifted.
-std::uint32_t SextetOf(char c) {
-    return static_cast<std::uint32_t>(
-        static_cast<std::int32_t>(Base64DecodeTable[static_cast<unsigned char>(c)]));
+std::uint32_t SextetOf(unsigned char c) {
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(Base64DecodeTable[c]));
 }
 
 bool IsValidSextet(std::uint32_t value) {
     return value < 64;
 }
 
-bool IsSeparator(char c) {
-    return c != '\0' && std::strchr(kBase64Separators, c) != nullptr;
+// What a text byte is to the decoder: its 6-bit value, or one of the classes below, all of
+// which have bit 6 set, so that one test tells whether four characters are all valid.
+constexpr std::uint8_t kClassInvalid = 0x40;
+constexpr std::uint8_t kClassSeparator = 0x41;
+
+constexpr std::array<std::uint8_t, 256> MakeBase64ClassTable() {
+    std::array<std::uint8_t, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        table[c] = Base64DecodeTable[c] >= 0 ? static_cast<std::uint8_t>(Base64DecodeTable[c])
+                                             : kClassInvalid;
+    }
+    for (const char* p = kBase64Separators; *p != '\0'; ++p) {
+        table[static_cast<unsigned char>(*p)] = kClassSeparator;
+    }
+    return table;
 }
 
-// Decodes one run without separators in whole groups of four; a rest of one to three characters
-// is ignored. Each byte is written when the later of its two characters is valid.
-int Base64DecodeRun(char* out, const char* run, unsigned length) {
-    if (run == nullptr || length == 0) {
-        return 0;
+constexpr std::array<std::uint8_t, 256> Base64ClassTable = MakeBase64ClassTable();
+
+// The three bytes of a group of four valid characters as the low bytes of a little-endian
+// word, each character's bits looked up already in place: table k gives character k's share.
+// Any other character sets the top byte, kGroupInvalid.
+constexpr std::uint32_t kGroupInvalid = 0xFF000000u;
+
+constexpr std::uint32_t GroupShare(int position, std::uint32_t value) {
+    switch (position) {
+        case 0:
+            return value << 2;
+        case 1:
+            return (value >> 4) | ((value & 15) << 12);
+        case 2:
+            return ((value >> 2) << 8) | ((value & 3) << 22);
+        default:
+            return value << 16;
     }
-    int nWritten = 0;
-    for (unsigned offset = 0; length - offset >= 4; offset += 4) {
-        const std::uint32_t a = SextetOf(run[offset]);
-        const std::uint32_t b = SextetOf(run[offset + 1]);
-        const std::uint32_t c = SextetOf(run[offset + 2]);
-        const std::uint32_t d = SextetOf(run[offset + 3]);
-        if (IsValidSextet(b)) {
-            out[nWritten++] = static_cast<char>(((a << 2) + (b >> 4)) & 0xFF);
+}
+
+constexpr std::array<std::array<std::uint32_t, 256>, 4> MakeGroupTables() {
+    std::array<std::array<std::uint32_t, 256>, 4> tables{};
+    for (int position = 0; position < 4; ++position) {
+        for (int c = 0; c < 256; ++c) {
+            const int value = Base64DecodeTable[c];
+            tables[position][c] = value >= 0
+                                      ? GroupShare(position, static_cast<std::uint32_t>(value))
+                                      : kGroupInvalid;
         }
-        if (IsValidSextet(c)) {
-            out[nWritten++] = static_cast<char>(((b << 4) + (c >> 2)) & 0xFF);
-        }
-        if (IsValidSextet(d)) {
-            out[nWritten++] = static_cast<char>(((c << 6) + d) & 0xFF);
-        }
+    }
+    return tables;
+}
+
+constexpr std::array<std::array<std::uint32_t, 256>, 4> Base64GroupTables = MakeGroupTables();
+
+std::uint32_t GroupWord(const unsigned char* group) {
+    return Base64GroupTables[0][group[0]] | Base64GroupTables[1][group[1]] |
+           Base64GroupTables[2][group[2]] | Base64GroupTables[3][group[3]];
+}
+
+// One group of four characters of a run, some of them invalid: each byte is written when the
+// later of its two characters is valid; the first character is not tested.
+unsigned DecodeGroupWithInvalid(const unsigned char* group, unsigned char* out) {
+    const std::uint32_t a = SextetOf(group[0]);
+    const std::uint32_t b = SextetOf(group[1]);
+    const std::uint32_t c = SextetOf(group[2]);
+    const std::uint32_t d = SextetOf(group[3]);
+    unsigned nWritten = 0;
+    if (IsValidSextet(b)) {
+        out[nWritten++] = static_cast<unsigned char>(((a << 2) + (b >> 4)) & 0xFF);
+    }
+    if (IsValidSextet(c)) {
+        out[nWritten++] = static_cast<unsigned char>(((b << 4) + (c >> 2)) & 0xFF);
+    }
+    if (IsValidSextet(d)) {
+        out[nWritten++] = static_cast<unsigned char>(((c << 6) + d) & 0xFF);
     }
     return nWritten;
+}
+
+// Decodes nText characters (no NUL among them) into out, which has room for nText / 4 * 3 + 1
+// bytes, in one pass. The text splits into runs at separators, as a tokeniser splits it: the
+// separator that ends a run is overwritten with NUL. Each run decodes in whole groups of four
+// from its start; a rest of one to three characters, or a group cut by a separator, is
+// dropped. Returns the number of bytes written.
+std::size_t DecodeRuns(char* text, std::size_t nText, unsigned char* out) {
+    auto* p = reinterpret_cast<unsigned char*>(text);
+    const unsigned char* const pEnd = p + nText;
+    unsigned char* pOut = out;
+    const std::uint8_t* const classOf = Base64ClassTable.data();
+    while (p < pEnd) {
+        if (classOf[*p] == kClassSeparator) {
+            ++p;  // no empty runs between consecutive separators
+            continue;
+        }
+        // Two whole groups at a time while all eight characters are valid.
+        while (pEnd - p >= 8) {
+            const std::uint32_t word0 = GroupWord(p);
+            const std::uint32_t word1 = GroupWord(p + 4);
+            if (((word0 | word1) & kGroupInvalid) != 0) {
+                break;
+            }
+            velmora::crypto::StoreLe32(pOut, word0);
+            velmora::crypto::StoreLe32(pOut + 3, word1);
+            pOut += 6;
+            p += 8;
+        }
+        while (pEnd - p >= 4) {
+            const std::uint32_t a = classOf[p[0]];
+            const std::uint32_t b = classOf[p[1]];
+            const std::uint32_t c = classOf[p[2]];
+            const std::uint32_t d = classOf[p[3]];
+            if (((a | b | c | d) & kClassInvalid) == 0) {
+                const std::uint32_t bits = (a << 18) | (b << 12) | (c << 6) | d;
+                pOut[0] = static_cast<unsigned char>(bits >> 16);
+                pOut[1] = static_cast<unsigned char>(bits >> 8);
+                pOut[2] = static_cast<unsigned char>(bits);
+                pOut += 3;
+                p += 4;
+                continue;
+            }
+            if (a == kClassSeparator || b == kClassSeparator || c == kClassSeparator ||
+                d == kClassSeparator) {
+                break;  // the run ends inside this group
+            }
+            pOut += DecodeGroupWithInvalid(p, pOut);
+            p += 4;
+        }
+        // The run's rest up to its separator is dropped; the separator ends the run.
+        while (p < pEnd && classOf[*p] != kClassSeparator) {
+            ++p;
+        }
+        if (p < pEnd) {
+            *p++ = '\0';
+        }
+    }
+    return static_cast<std::size_t>(pOut - out);
+}
+
+// Whether the most bytes a text of nText characters can decode to fit the int count that the
+// buffer-level decoder reports.
+bool DecodedSizeFits(std::uint64_t nText) {
+    return nText / 4 * 3 <= INT_MAX;
 }
 
 }  // namespace
@@ -116,32 +230,17 @@ char* Base64Decode(char* text, int* length) {
     if (text == nullptr || length == nullptr || text[0] == '\0') {
         return nullptr;
     }
-    const std::uint64_t nText = std::strlen(text);
-    if (nText / 4 * 3 > INT_MAX) {
+    const std::size_t nText = std::strlen(text);
+    if (!DecodedSizeFits(nText)) {
         return nullptr;  // the byte count could not be reported
     }
-    auto* pBytes = static_cast<char*>(std::malloc(SaturatedSize(nText / 4 * 3 + 3)));
+    auto* pBytes = static_cast<char*>(std::malloc(SaturatedSize(std::uint64_t{nText} / 4 * 3 + 3)));
     if (pBytes == nullptr) {
         return nullptr;
     }
-    int nBytes = 0;
-    char* pRun = text;
-    while (*pRun != '\0') {
-        if (IsSeparator(*pRun)) {
-            ++pRun;
-            continue;
-        }
-        char* pEnd = pRun;
-        while (*pEnd != '\0' && !IsSeparator(*pEnd)) {
-            ++pEnd;
-        }
-        const bool bLast = *pEnd == '\0';
-        *pEnd = '\0';
-        nBytes += Base64DecodeRun(pBytes + nBytes, pRun, static_cast<unsigned>(pEnd - pRun));
-        pRun = bLast ? pEnd : pEnd + 1;
-    }
+    const std::size_t nBytes = DecodeRuns(text, nText, reinterpret_cast<unsigned char*>(pBytes));
     pBytes[nBytes] = '\0';
-    *length = nBytes;
+    *length = static_cast<int>(nBytes);
     return pBytes;
 }
 
@@ -159,10 +258,12 @@ std::string Base64EncodeText(std::string bytes) {
 }
 
 std::string Base64DecodeText(std::string text) {
-    int nLength = 0;
-    const std::unique_ptr<char, FreeDeleter> pBytes(Base64Decode(&text[0], &nLength));
-    if (!pBytes) {
+    // The same bytes as Base64Decode, decoded straight into the result: its one allocation.
+    const std::size_t nText = std::strlen(text.c_str());
+    if (nText == 0 || !DecodedSizeFits(nText)) {
         return std::string();
     }
-    return std::string(pBytes.get(), static_cast<std::size_t>(nLength));
+    std::string strBytes(nText / 4 * 3 + 1, '\0');
+    strBytes.resize(DecodeRuns(&text[0], nText, reinterpret_cast<unsigned char*>(&strBytes[0])));
+    return strBytes;
 }

@@ -12,11 +12,14 @@ inline std::uint32_t RotateLeft(std::uint32_t x, unsigned n) {
     return (x << n) | (x >> (32 - n));
 }
 
+// F in an equivalent form with one operation less on the critical path.
 inline std::uint32_t F(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
-    return (x & y) | (~x & z);
+    return z ^ (x & (y ^ z));  // (x & y) | (~x & z)
 }
-inline std::uint32_t G(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
-    return (x & z) | (y & ~z);
+// (x & z) | (y & ~z) as a sum of its two disjoint halves: the half without x joins the early
+// sum of a step, so that only one AND and one addition wait for x.
+inline std::uint32_t GWithoutX(std::uint32_t y, std::uint32_t z) {
+    return y & ~z;
 }
 inline std::uint32_t H(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
     return x ^ y ^ z;
@@ -25,11 +28,19 @@ inline std::uint32_t I(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
     return y ^ (x | ~z);
 }
 
-// One step of a round: a = b + ((a + f(b, c, d) + x + t) <<< s).
+// One step of a round: a = b + ((a + f(b, c, d) + x + t) <<< s). The sum that does not wait
+// for b is formed first, so that only f, one addition and the rotation wait for it.
 template <std::uint32_t (*f)(std::uint32_t, std::uint32_t, std::uint32_t)>
 inline void Step(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
                  std::uint32_t x, unsigned s, std::uint32_t t) {
-    a = b + RotateLeft(a + f(b, c, d) + x + t, s);
+    const std::uint32_t early = a + x + t;
+    a = b + RotateLeft(early + f(b, c, d), s);
+}
+
+inline void StepG(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+                  std::uint32_t x, unsigned s, std::uint32_t t) {
+    const std::uint32_t early = a + x + t + GWithoutX(c, d);
+    a = b + RotateLeft(early + (b & d), s);
 }
 
 }  // namespace
@@ -113,22 +124,22 @@ void MD5::Transform(const std::uint8_t* block) {
     Step<F>(b, c, d, a, x[15], 22, 0x49b40821);
 
     // Round 2
-    Step<G>(a, b, c, d, x[1], 5, 0xf61e2562);
-    Step<G>(d, a, b, c, x[6], 9, 0xc040b340);
-    Step<G>(c, d, a, b, x[11], 14, 0x265e5a51);
-    Step<G>(b, c, d, a, x[0], 20, 0xe9b6c7aa);
-    Step<G>(a, b, c, d, x[5], 5, 0xd62f105d);
-    Step<G>(d, a, b, c, x[10], 9, 0x02441453);
-    Step<G>(c, d, a, b, x[15], 14, 0xd8a1e681);
-    Step<G>(b, c, d, a, x[4], 20, 0xe7d3fbc8);
-    Step<G>(a, b, c, d, x[9], 5, 0x21e1cde6);
-    Step<G>(d, a, b, c, x[14], 9, 0xc33707d6);
-    Step<G>(c, d, a, b, x[3], 14, 0xf4d50d87);
-    Step<G>(b, c, d, a, x[8], 20, 0x455a14ed);
-    Step<G>(a, b, c, d, x[13], 5, 0xa9e3e905);
-    Step<G>(d, a, b, c, x[2], 9, 0xfcefa3f8);
-    Step<G>(c, d, a, b, x[7], 14, 0x676f02d9);
-    Step<G>(b, c, d, a, x[12], 20, 0x8d2a4c8a);
+    StepG(a, b, c, d, x[1], 5, 0xf61e2562);
+    StepG(d, a, b, c, x[6], 9, 0xc040b340);
+    StepG(c, d, a, b, x[11], 14, 0x265e5a51);
+    StepG(b, c, d, a, x[0], 20, 0xe9b6c7aa);
+    StepG(a, b, c, d, x[5], 5, 0xd62f105d);
+    StepG(d, a, b, c, x[10], 9, 0x02441453);
+    StepG(c, d, a, b, x[15], 14, 0xd8a1e681);
+    StepG(b, c, d, a, x[4], 20, 0xe7d3fbc8);
+    StepG(a, b, c, d, x[9], 5, 0x21e1cde6);
+    StepG(d, a, b, c, x[14], 9, 0xc33707d6);
+    StepG(c, d, a, b, x[3], 14, 0xf4d50d87);
+    StepG(b, c, d, a, x[8], 20, 0x455a14ed);
+    StepG(a, b, c, d, x[13], 5, 0xa9e3e905);
+    StepG(d, a, b, c, x[2], 9, 0xfcefa3f8);
+    StepG(c, d, a, b, x[7], 14, 0x676f02d9);
+    StepG(b, c, d, a, x[12], 20, 0x8d2a4c8a);
 
     // Round 3
     Step<H>(a, b, c, d, x[5], 4, 0xfffa3942);

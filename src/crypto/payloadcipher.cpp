@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "crypto/aes.h"
 #include "crypto/aesmodes.h"
@@ -89,7 +90,8 @@ int RunPayloadPass(bool bEncrypt, const unsigned char* pData, unsigned nLength,
 
 std::string DecryptText(std::string payload) {
     // A Base64 text holds no NUL; anything behind one is not part of the payload.
-    const std::string strCipher = Base64DecodeText(std::string(payload.c_str()));
+    payload.resize(std::strlen(payload.c_str()));
+    const std::string strCipher = Base64DecodeText(std::move(payload));
     std::string strPlain;
     DecryptPayload(strCipher.data(), static_cast<unsigned>(strCipher.size()), &strPlain);
     return strPlain;

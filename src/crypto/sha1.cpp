@@ -19,6 +19,39 @@ void Sha1ClearBlock(std::uint32_t w[16]) {
     std::memset(w, 0, 16 * sizeof(std::uint32_t));
 }
 
+// The round functions in their cheapest equivalent forms: choose, parity and majority.
+inline std::uint32_t Sha1Choose(std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+    return d ^ (b & (c ^ d));  // (b & c) | (~b & d)
+}
+
+inline std::uint32_t Sha1Parity(std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+    return b ^ c ^ d;
+}
+
+inline std::uint32_t Sha1Majority(std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+    return (b & c) | (d & (b | c));  // (b & c) | (b & d) | (c & d)
+}
+
+// One step, written so that the five working variables change places by renaming instead of
+// moves: five consecutive steps name them a, b, c, d, e; e, a, b, c, d; and so on.
+#define SHA1_STEP(function, k, a, b, c, d, e, t)                             \
+    do {                                                                     \
+        if ((t) >= 16) {                                                     \
+            w[t] = Sha1Rotl(w[(t)-3] ^ w[(t)-8] ^ w[(t)-14] ^ w[(t)-16], 1); \
+        }                                                                    \
+        e += Sha1Rotl(a, 5) + function(b, c, d) + (k) + w[t];                \
+        b = Sha1Rotl(b, 30);                                                 \
+    } while (0)
+
+#define SHA1_FIVE_STEPS(function, k, t)                 \
+    do {                                                \
+        SHA1_STEP(function, k, a, b, c, d, e, (t));     \
+        SHA1_STEP(function, k, e, a, b, c, d, (t) + 1); \
+        SHA1_STEP(function, k, d, e, a, b, c, (t) + 2); \
+        SHA1_STEP(function, k, c, d, e, a, b, (t) + 3); \
+        SHA1_STEP(function, k, b, c, d, e, a, (t) + 4); \
+    } while (0)
+
 // One compression of the block in w[0..15] into state; w[16..79] is the message schedule.
 void Sha1Compress(std::uint32_t state[5], std::uint32_t w[80]) {
     std::uint32_t a = state[0];
@@ -26,31 +59,17 @@ void Sha1Compress(std::uint32_t state[5], std::uint32_t w[80]) {
     std::uint32_t c = state[2];
     std::uint32_t d = state[3];
     std::uint32_t e = state[4];
-    for (int t = 0; t < 80; ++t) {
-        if (t >= 16) {
-            w[t] = Sha1Rotl(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
-        }
-        std::uint32_t f;
-        std::uint32_t k;
-        if (t < 20) {
-            f = (b & c) | (~b & d);
-            k = 0x5A827999;
-        } else if (t < 40) {
-            f = b ^ c ^ d;
-            k = 0x6ED9EBA1;
-        } else if (t < 60) {
-            f = (b & c) | (b & d) | (c & d);
-            k = 0x8F1BBCDC;
-        } else {
-            f = b ^ c ^ d;
-            k = 0xCA62C1D6;
-        }
-        const std::uint32_t temp = Sha1Rotl(a, 5) + f + e + k + w[t];
-        e = d;
-        d = c;
-        c = Sha1Rotl(b, 30);
-        b = a;
-        a = temp;
+    for (int t = 0; t < 20; t += 5) {
+        SHA1_FIVE_STEPS(Sha1Choose, 0x5A827999u, t);
+    }
+    for (int t = 20; t < 40; t += 5) {
+        SHA1_FIVE_STEPS(Sha1Parity, 0x6ED9EBA1u, t);
+    }
+    for (int t = 40; t < 60; t += 5) {
+        SHA1_FIVE_STEPS(Sha1Majority, 0x8F1BBCDCu, t);
+    }
+    for (int t = 60; t < 80; t += 5) {
+        SHA1_FIVE_STEPS(Sha1Parity, 0xCA62C1D6u, t);
     }
     state[0] += a;
     state[1] += b;
@@ -58,6 +77,9 @@ void Sha1Compress(std::uint32_t state[5], std::uint32_t w[80]) {
     state[3] += d;
     state[4] += e;
 }
+
+#undef SHA1_FIVE_STEPS
+#undef SHA1_STEP
 
 // Byte i of a block goes into word i / 4, the first byte of each word most significant.
 void Sha1PlaceByte(std::uint32_t w[16], unsigned i, std::uint8_t byte) {

@@ -1,5 +1,6 @@
 #include "public/agentconfig.h"
 
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -60,18 +61,23 @@ std::string ReadWholeFile(const std::wstring& path) {
 // The file as the JSON reader has always seen it, through a Windows text-mode stream: Ctrl-Z
 // ends the input, CR LF reads as LF, and a NUL ends the input too.
 std::string TextModeView(const std::string& content) {
-    std::string text;
-    text.reserve(content.size());
-    for (std::size_t i = 0; i < content.size(); ++i) {
-        const char ch = content[i];
-        if (ch == '\x1A' || ch == '\0') {
-            break;
-        }
-        if (ch == '\r' && i + 1 < content.size() && content[i + 1] == '\n') {
-            continue;
-        }
-        text.push_back(ch);
+    const char* const pBegin = content.data();
+    const char* pEnd = pBegin + std::strlen(content.c_str());
+    if (const void* pCtrlZ = std::memchr(pBegin, '\x1A', static_cast<std::size_t>(pEnd - pBegin))) {
+        pEnd = static_cast<const char*>(pCtrlZ);
     }
+    // Copied in stretches between the CRs that begin a CR LF.
+    std::string text;
+    text.reserve(static_cast<std::size_t>(pEnd - pBegin));
+    const char* pStretch = pBegin;
+    while (const void* pFound =
+               std::memchr(pStretch, '\r', static_cast<std::size_t>(pEnd - pStretch))) {
+        const char* pCr = static_cast<const char*>(pFound);
+        const bool bCrLf = pCr + 1 < pEnd && pCr[1] == '\n';
+        text.append(pStretch, bCrLf ? pCr : pCr + 1);
+        pStretch = pCr + 1;
+    }
+    text.append(pStretch, pEnd);
     return text;
 }
 
@@ -148,8 +154,7 @@ void AgentConfig::LoadConfigContent(std::string content) {
         VELMORA_ASSERT(false);
         return;
     }
-    const std::string decodeAgent = DecryptText(strAgent);
-    ReadSettings(decodeAgent);
+    ReadSettings(DecryptText(std::move(strAgent)));
 }
 
 void AgentConfig::ReadSettings(std::string text) {
