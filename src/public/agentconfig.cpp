@@ -142,9 +142,11 @@ std::string AgentConfig::ReaderText(std::string content) {
 }
 
 void AgentConfig::LoadConfigContent(std::string content) {
-    const std::string strText = TextModeView(content);
+    // Both documents are parsed in place, in texts of our own: the same grammar, without a
+    // copy of every string (the payload above all) into the document.
+    std::string strText = TextModeView(content);
     rapidjson::Document newDoc;
-    newDoc.Parse<rapidjson::kParseIterativeFlag>(strText.c_str());
+    newDoc.ParseInsitu<rapidjson::kParseIterativeFlag>(&strText[0]);
     if (newDoc.HasParseError()) {
         VELMORA_ASSERT(false);
         return;
@@ -159,7 +161,7 @@ void AgentConfig::LoadConfigContent(std::string content) {
 
 void AgentConfig::ReadSettings(std::string text) {
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str());
+    doc.ParseInsitu<rapidjson::kParseIterativeFlag>(&text[0]);
     if (doc.HasParseError() || !doc.IsObject()) {
         return;
     }
