@@ -1,32 +1,93 @@
 // Arbitrary files through the version-resource reader: whatever it finds lies inside the bytes
-// it was given, and the values a version query asks for lie inside the block.
+// it was given, and the values a version query asks for lie inside the block. Images in which
+// a version block is found also go through the file-level calls and the version text, as a
+// file on disk.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "fuzz/fuzzsupport.h"
 #include "platform/peversion.h"
+#include "platform/platform.h"
+#include "public/util/common.h"
+
+namespace {
+
+using fuzzsupport::Require;
+
+const wchar_t* const kSubBlocks[] = {
+    L"\\",
+    L"\\VarFileInfo\\Translation",
+    L"\\StringFileInfo\\040904b0\\ProductVersion",
+    L"\\StringFileInfo\\040904B0\\FileVersion",
+    L"\\\\StringFileInfo\\\\040904b0\\CompanyName\\",
+};
+
+std::string g_strImageDirectory;
+std::string g_strImagePath;
+
+void RemoveImageFile() {
+    std::remove(g_strImagePath.c_str());
+    rmdir(g_strImageDirectory.c_str());
+}
+
+std::wstring WidePath(const std::string& strPath) {
+    return std::wstring(strPath.begin(), strPath.end());  // an ASCII path
+}
+
+// The image as a file, read back through the version calls a caller on Windows makes.
+void CheckFileLevel(const std::uint8_t* data, std::size_t size) {
+    FILE* pFile = std::fopen(g_strImagePath.c_str(), "wb");
+    Require(pFile != nullptr);
+    Require(std::fwrite(data, 1, size, pFile) == size);
+    std::fclose(pFile);
+    const std::wstring wsPath = WidePath(g_strImagePath);
+
+    const DWORD dwSize = GetFileVersionInfoSizeW(wsPath.c_str(), nullptr);
+    if (dwSize != 0) {
+        std::vector<std::uint8_t> info(dwSize);
+        Require(GetFileVersionInfoW(wsPath.c_str(), 0, dwSize, info.data()) != FALSE);
+        for (const wchar_t* szSubBlock : kSubBlocks) {
+            LPVOID pValue = nullptr;
+            UINT nLength = 0;
+            if (VerQueryValueW(info.data(), szSubBlock, &pValue, &nLength) && pValue != nullptr) {
+                const auto* pByte = static_cast<const std::uint8_t*>(pValue);
+                Require(pByte >= info.data() && pByte <= info.data() + info.size());
+            }
+        }
+    }
+    for (const int fieldCount : {3, 4}) {
+        const std::wstring wsVersion = GetVersionText(wsPath, fieldCount);
+        for (const wchar_t ch : wsVersion) {
+            Require(ch == L'.' || (ch >= L'0' && ch <= L'9'));
+        }
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzsupport::SilenceAssertions();
+    char szDirectory[] = "/tmp/velmora-fuzz-pe-XXXXXX";
+    Require(mkdtemp(szDirectory) != nullptr);
+    g_strImageDirectory = szDirectory;
+    g_strImagePath = g_strImageDirectory + "/image.exe";
+    std::atexit(RemoveImageFile);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using fuzzsupport::Require;
     platform::pe::VersionBlockLocation location;
     if (!platform::pe::FindVersionBlock(data, size, &location)) {
         return 0;
     }
     Require(location.offset <= size && location.size <= size - location.offset);
 
-    static const wchar_t* const kSubBlocks[] = {
-        L"\\",
-        L"\\VarFileInfo\\Translation",
-        L"\\StringFileInfo\\040904b0\\ProductVersion",
-        L"\\StringFileInfo\\040904B0\\FileVersion",
-        L"\\\\StringFileInfo\\\\040904b0\\CompanyName\\",
-    };
     const std::uint8_t* pBlock = data + location.offset;
     for (const wchar_t* szSubBlock : kSubBlocks) {
         platform::pe::VersionValue value;
@@ -35,5 +96,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     value.byteSize <= location.size - value.offset);
         }
     }
+    CheckFileLevel(data, size);
     return 0;
 }
