@@ -116,7 +116,8 @@ TEST_F(ProcessHelpersTest, FindsAProcessByItsFileNameWithoutRegardToTheCaseOfATo
         {wsName.substr(0, wsName.size() - 4), 0},  // without its extension
         {m_dir.WidePath() + platform::kPathSeparator + wsName, 0},
         {wsName + L"x", 0},
-        {L"", 0},
+        // No empty name here: whether some process has an empty file name (Wine shows one for
+        // a moment while a process starts) is the machine's business, not the helper's.
     };
     for (const Case& test : kCases) {
         const std::wstring wsCallersText = test.name;
