@@ -26,13 +26,12 @@ std::wstring Utf8ToWide(std::string text) {
     if (iNeeded <= 0) {
         return std::wstring();
     }
-    // The element count is computed in size_t, and the vector refuses a byte size it cannot
-    // represent, so the allocation fails instead of coming out too small.
-    std::vector<wchar_t> buffer(static_cast<std::size_t>(iNeeded) + 1, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), iLength, buffer.data(), iNeeded);
-    buffer[iNeeded] = L'\0';
-    // All iNeeded units: NULs inside the text are carried over.
-    std::wstring wsResult(buffer.data(), static_cast<std::size_t>(iNeeded));
+    // The units go straight into the result, one allocation and no copy: at the sizes text
+    // grows to, every extra pass over fresh memory costs as much as the conversion. The count
+    // is computed in size_t, and the string refuses a byte size it cannot represent, so the
+    // allocation fails instead of coming out too small. NULs inside the text are carried over.
+    std::wstring wsResult(static_cast<std::size_t>(iNeeded), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), iLength, &wsResult[0], iNeeded);
     // Every U+2028 (line separator) becomes a line feed.
     std::replace(wsResult.begin(), wsResult.end(), L'\x2028', L'\n');
     return wsResult;
