@@ -135,10 +135,11 @@ bool ReadHostVersion(const std::string& hostPath, std::string* version, Streams 
     return true;
 }
 
-// Loads the file and the host's version for preview and open; the exit status on failure.
-int PrepareSettings(const PreviewOptions& options, SettingsSource* source, PreviewRequest* request,
-                    Streams streams) {
-    if (!MakeRequest(options, request, streams)) {
+// Loads the file and the host's version and builds what preview and open show; the exit
+// status on failure.
+int PreparePreview(const PreviewOptions& options, Preview* preview, Streams streams) {
+    PreviewRequest request;
+    if (!MakeRequest(options, &request, streams)) {
         return kExitUsage;
     }
     std::string strContent;
@@ -146,14 +147,14 @@ int PrepareSettings(const PreviewOptions& options, SettingsSource* source, Previ
         return kExitFailure;
     }
     if (!options.hostPath.empty() &&
-        !ReadHostVersion(options.hostPath, &request->version, streams)) {
+        !ReadHostVersion(options.hostPath, &request.version, streams)) {
         return kExitFailure;
     }
     if (HasErrors(CheckFile(strContent).findings)) {
         streams.err << "velmora: note: " << options.path
                     << " has errors (see velmora check); this is what the library does with it\n";
     }
-    *source = LoadSettingsSource(strContent);
+    *preview = BuildPreview(LoadSettingsSource(strContent), request);
     return kExitSuccess;
 }
 
@@ -232,14 +233,11 @@ int RunPreview(const PreviewOptions& options, Streams streams) {
                     << " is none of text, json and html\n";
         return kExitUsage;
     }
-    SettingsSource source{DocumentKind::Settings, AgentConfig::FromSettings(std::string()),
-                          std::string()};
-    PreviewRequest request;
-    const int iStatus = PrepareSettings(options, &source, &request, streams);
+    Preview preview;
+    const int iStatus = PreparePreview(options, &preview, streams);
     if (iStatus != kExitSuccess) {
         return iStatus;
     }
-    const Preview preview = BuildPreview(source, request);
     std::string strRendered;
     if (options.format == "json") {
         strRendered = RenderPreviewJson(preview);
@@ -253,14 +251,11 @@ int RunPreview(const PreviewOptions& options, Streams streams) {
 }
 
 int RunOpen(const PreviewOptions& options, Streams streams) {
-    SettingsSource source{DocumentKind::Settings, AgentConfig::FromSettings(std::string()),
-                          std::string()};
-    PreviewRequest request;
-    const int iStatus = PrepareSettings(options, &source, &request, streams);
+    Preview preview;
+    const int iStatus = PreparePreview(options, &preview, streams);
     if (iStatus != kExitSuccess) {
         return iStatus;
     }
-    const Preview preview = BuildPreview(source, request);
     const PreviewLanguage& language = preview.languages.front();
     streams.out << language.label << ": " << language.note << "\n";
     const PreviewCell& cell = preview.cells.front().front();
