@@ -62,6 +62,20 @@ DWORD CopyModuleName(const std::basic_string<Char>& text, Char* buffer, DWORD si
     return size;
 }
 
+// The path a module-name call answers with, or empty with the last error set: only the host
+// module has a file name, and a size needs a buffer.
+std::string ModuleFileName(HMODULE module, const void* filename, DWORD size) {
+    if (!IsHostModule(module)) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return std::string();
+    }
+    if (filename == nullptr && size > 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return std::string();
+    }
+    return ExecutablePath();
+}
+
 // True when the name, without case and with or without ".dll", is "kernel32".
 bool IsKernelName(LPCWSTR name) {
     static const char kName[] = "kernel32.dll";
@@ -94,35 +108,13 @@ bool KernelIs64Bit() {
 }  // namespace
 
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR filename, DWORD size) {
-    if (!IsHostModule(module)) {
-        SetLastError(ERROR_MOD_NOT_FOUND);
-        return 0;
-    }
-    if (filename == nullptr && size > 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    const std::string path = ExecutablePath();
-    if (path.empty()) {
-        return 0;
-    }
-    return CopyModuleName(platform::posix::Utf8ToUtf16(path), filename, size);
+    const std::string path = ModuleFileName(module, filename, size);
+    return path.empty() ? 0 : CopyModuleName(platform::posix::Utf8ToUtf16(path), filename, size);
 }
 
 DWORD GetModuleFileNameA(HMODULE module, LPSTR filename, DWORD size) {
-    if (!IsHostModule(module)) {
-        SetLastError(ERROR_MOD_NOT_FOUND);
-        return 0;
-    }
-    if (filename == nullptr && size > 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    const std::string path = ExecutablePath();
-    if (path.empty()) {
-        return 0;
-    }
-    return CopyModuleName(path, filename, size);
+    const std::string path = ModuleFileName(module, filename, size);
+    return path.empty() ? 0 : CopyModuleName(path, filename, size);
 }
 
 HMODULE GetModuleHandleW(LPCWSTR moduleName) {
