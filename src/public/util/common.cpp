@@ -21,6 +21,12 @@ std::wstring JoinPath(const std::wstring& wsFolder, const std::wstring& wsName) 
     return wsFolder + platform::kPathSeparator + wsName;
 }
 
+// The attributes of an entry; INVALID_FILE_ATTRIBUTES when it does not exist, and for the empty
+// path, which names no entry.
+DWORD AttributesOf(const std::wstring& path) {
+    return path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(path.c_str());
+}
+
 // Process names compare without regard to the case of A to Z only, as the C run-time's
 // towlower does in its default locale, whatever locale the host has set.
 void FoldAsciiCase(std::wstring& wsText) {
@@ -156,19 +162,13 @@ std::uint32_t CreateDirectoryChain(std::wstring path) {
 }
 
 bool IsDirectory(std::wstring path) {
-    if (path.empty()) {
-        return false;
-    }
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const DWORD attributes = AttributesOf(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 // Every existing entry that is not a directory counts as a file.
 bool IsFile(std::wstring path) {
-    if (path.empty()) {
-        return false;
-    }
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const DWORD attributes = AttributesOf(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
