@@ -18,7 +18,14 @@
 #include <tlhelp32.h>
 
 namespace platform {
+// The separator the library puts between a folder and a name, and the only one the
+// configuration loader looks for in the host's path.
 constexpr wchar_t kPathSeparator = L'\\';
+// Whether a unit separates path components for the path and file helpers: the backslash and,
+// as the file API accepts it too, the slash.
+constexpr bool IsPathSeparator(wchar_t unit) {
+    return unit == L'\\' || unit == L'/';
+}
 // Characters of the root that begins an absolute local path: a drive letter, a colon and a
 // backslash.
 constexpr unsigned kPathRootLength = 3;
@@ -28,6 +35,10 @@ constexpr unsigned kPathRootLength = 3;
 
 namespace platform {
 constexpr wchar_t kPathSeparator = L'/';
+// The slash alone separates: a backslash is an ordinary character of a file name.
+constexpr bool IsPathSeparator(wchar_t unit) {
+    return unit == L'/';
+}
 // Characters of the root that begins an absolute path: the slash.
 constexpr unsigned kPathRootLength = 1;
 }  // namespace platform

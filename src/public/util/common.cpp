@@ -13,10 +13,6 @@ namespace {
 constexpr wchar_t kBackslash = L'\\';
 constexpr wchar_t kQuotationMark = L'"';
 
-bool IsPathSeparator(wchar_t unit) {
-    return unit == L'/' || unit == L'\\';
-}
-
 std::wstring JoinPath(const std::wstring& wsFolder, const std::wstring& wsName) {
     return wsFolder + platform::kPathSeparator + wsName;
 }
@@ -152,7 +148,7 @@ std::uint32_t CreateDirectoryChain(std::wstring path) {
     std::wstring wsPrefix;
     for (wchar_t unit : path) {
         wsPrefix += unit;
-        if (IsPathSeparator(unit) && !CreateDirectoryW(wsPrefix.c_str(), nullptr) &&
+        if (platform::IsPathSeparator(unit) && !CreateDirectoryW(wsPrefix.c_str(), nullptr) &&
             GetLastError() == ERROR_DISK_FULL) {
             return ERROR_DISK_FULL;
         }
@@ -262,7 +258,7 @@ std::wstring EscapeQuotedArgument(std::wstring text) {
 // The first unit is never examined: a path whose only separator leads it comes back whole.
 std::wstring GetFileName(std::wstring path) {
     for (std::size_t index = path.size(); index-- > 1;) {
-        if (IsPathSeparator(path[index])) {
+        if (platform::IsPathSeparator(path[index])) {
             return path.substr(index + 1);
         }
     }
@@ -275,7 +271,7 @@ std::wstring GetFileExtension(std::wstring path) {
         if (path[index] == L'.') {
             return path.substr(index);
         }
-        if (IsPathSeparator(path[index])) {
+        if (platform::IsPathSeparator(path[index])) {
             break;
         }
     }
@@ -297,7 +293,7 @@ std::wstring GetFileBaseName(std::wstring path) {
 std::wstring GetParentPath(std::wstring path) {
     std::size_t position = 0;
     for (std::size_t index = 0; index < path.size(); ++index) {
-        if (IsPathSeparator(path[index])) {
+        if (platform::IsPathSeparator(path[index])) {
             position = index;
         }
     }

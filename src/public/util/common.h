@@ -30,6 +30,10 @@ bool IsWow64();
 // The root of the host executable's path.
 std::string GetHostDriveRoot();
 
+// The path helpers split where the platform separates components (platform::IsPathSeparator):
+// at a slash or a backslash on Windows, at a slash alone elsewhere, where a backslash is part of
+// a name. CreateDirectoryChain follows the same rule.
+
 // The text prepared to stand between two quotation marks as one command-line argument.
 std::wstring EscapeQuotedArgument(std::wstring text);
 std::wstring GetFileName(std::wstring path);
