@@ -2,12 +2,15 @@
 
 #include <cstring>
 #include <cwchar>
+#include <utility>
 
 namespace platform {
 namespace {
 
 constexpr std::uint32_t kReplacement = 0xFFFD;
 constexpr std::uint32_t kInvalid = 0xFFFFFFFF;
+// A byte B of a file name that is not UTF-8 stands as the unit kByteEscapeBase + B.
+constexpr std::uint32_t kByteEscapeBase = 0xDC00;
 
 // The number of continuation bytes a lead byte announces; 0 for bytes that begin no sequence
 // (80 to C1, F5 to FF).
@@ -96,6 +99,27 @@ int DecodeUtf16(const wchar_t* text, const wchar_t* end, std::uint32_t* codePoin
     return 2;
 }
 
+// Writes the UTF-8 form of a code point to `bytes`; returns its length, 1 to 4.
+int EncodeUtf8(std::uint32_t codePoint, unsigned char* bytes) {
+    int size = 0;
+    if (codePoint < 0x80) {
+        bytes[size++] = static_cast<unsigned char>(codePoint);
+    } else if (codePoint < 0x800) {
+        bytes[size++] = static_cast<unsigned char>(0xC0 | (codePoint >> 6));
+        bytes[size++] = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        bytes[size++] = static_cast<unsigned char>(0xE0 | (codePoint >> 12));
+        bytes[size++] = static_cast<unsigned char>(0x80 | ((codePoint >> 6) & 0x3F));
+        bytes[size++] = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
+    } else {
+        bytes[size++] = static_cast<unsigned char>(0xF0 | (codePoint >> 18));
+        bytes[size++] = static_cast<unsigned char>(0x80 | ((codePoint >> 12) & 0x3F));
+        bytes[size++] = static_cast<unsigned char>(0x80 | ((codePoint >> 6) & 0x3F));
+        bytes[size++] = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
+    }
+    return size;
+}
+
 // Arguments that Windows rejects before converting anything.
 bool ValidArguments(const void* text, int length, const void* out, int outSize) {
     return text != nullptr && length != 0 && outSize >= 0 && (out != nullptr || outSize == 0);
@@ -175,22 +199,7 @@ ConversionResult ConvertUtf16ToUtf8(const wchar_t* text, int length, char* out, 
             codePoint = kReplacement;
         }
         unsigned char bytes[4];
-        int size = 0;
-        if (codePoint < 0x80) {
-            bytes[size++] = static_cast<unsigned char>(codePoint);
-        } else if (codePoint < 0x800) {
-            bytes[size++] = static_cast<unsigned char>(0xC0 | (codePoint >> 6));
-            bytes[size++] = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
-        } else if (codePoint < 0x10000) {
-            bytes[size++] = static_cast<unsigned char>(0xE0 | (codePoint >> 12));
-            bytes[size++] = static_cast<unsigned char>(0x80 | ((codePoint >> 6) & 0x3F));
-            bytes[size++] = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
-        } else {
-            bytes[size++] = static_cast<unsigned char>(0xF0 | (codePoint >> 18));
-            bytes[size++] = static_cast<unsigned char>(0x80 | ((codePoint >> 12) & 0x3F));
-            bytes[size++] = static_cast<unsigned char>(0x80 | ((codePoint >> 6) & 0x3F));
-            bytes[size++] = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
-        }
+        const int size = EncodeUtf8(codePoint, bytes);
         if (outSize == 0) {
             count += size;
             continue;
@@ -205,6 +214,56 @@ ConversionResult ConvertUtf16ToUtf8(const wchar_t* text, int length, char* out, 
         return Failure(kConversionNoTranslation);
     }
     return {count, 0};
+}
+
+std::wstring DecodeFileNameBytes(const char* bytes, std::size_t size) {
+    const unsigned char* position = reinterpret_cast<const unsigned char*>(bytes);
+    const unsigned char* const end = position + size;
+    std::wstring units;
+    units.reserve(size);
+    while (position < end) {
+        std::uint32_t codePoint = 0;
+        const int consumed = DecodeUtf8(position, end, &codePoint);
+        if (codePoint == kInvalid) {
+            for (int i = 0; i < consumed; ++i) {
+                units += static_cast<wchar_t>(kByteEscapeBase + position[i]);
+            }
+        } else if (codePoint > 0xFFFF) {
+            units += static_cast<wchar_t>(0xD800 + ((codePoint - 0x10000) >> 10));
+            units += static_cast<wchar_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
+        } else {
+            units += static_cast<wchar_t>(codePoint);
+        }
+        position += consumed;
+    }
+    return units;
+}
+
+bool EncodeFileNameBytes(const wchar_t* units, std::size_t size, std::string* bytes) {
+    const wchar_t* position = units;
+    const wchar_t* const end = units + size;
+    std::string result;
+    result.reserve(size);
+    while (position < end) {
+        std::uint32_t codePoint = 0;
+        const std::uint32_t unit = static_cast<std::uint32_t>(*position);
+        position += DecodeUtf16(position, end, &codePoint);
+        if (codePoint != kInvalid) {
+            unsigned char encoded[4];
+            result.append(reinterpret_cast<const char*>(encoded),
+                          std::size_t(EncodeUtf8(codePoint, encoded)));
+        } else if (unit >= kByteEscapeBase + 0x80 && unit <= kByteEscapeBase + 0xFF) {
+            result += static_cast<char>(unit - kByteEscapeBase);
+        } else {
+            return false;
+        }
+    }
+    // Escapes next to each other may spell valid UTF-8, which reads back as other units.
+    if (DecodeFileNameBytes(result.data(), result.size()) != std::wstring(units, size)) {
+        return false;
+    }
+    *bytes = std::move(result);
+    return true;
 }
 
 }  // namespace platform

@@ -5,7 +5,9 @@
 #ifndef VELMORA_PLATFORM_UTF16_H
 #define VELMORA_PLATFORM_UTF16_H
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -36,6 +38,18 @@ ConversionResult ConvertUtf8ToUtf16(const char* text, int length, wchar_t* out, 
 // over invalid input.
 ConversionResult ConvertUtf16ToUtf8(const wchar_t* text, int length, char* out, int outSize,
                                     bool rejectInvalid = false);
+
+// File names on POSIX are byte strings that need not be UTF-8. These two carry every such name
+// through UTF-16 and back unchanged: valid UTF-8 decodes as usual, and each byte of a sequence
+// that is not valid UTF-8 (always 0x80 to 0xFF) becomes the unpaired surrogate U+DC00 + byte,
+// U+DC80 to U+DCFF.
+std::wstring DecodeFileNameBytes(const char* bytes, std::size_t size);
+
+// The bytes that DecodeFileNameBytes turns into exactly these `size` units; false when there
+// are none. So an unpaired surrogate outside U+DC80 to U+DCFF (which no byte gives), and
+// escapes whose bytes would read back as UTF-8 (U+DCC3 U+DCA9 would come back as U+00E9), are
+// refused instead of naming the same file as some other text.
+bool EncodeFileNameBytes(const wchar_t* units, std::size_t size, std::string* bytes);
 
 }  // namespace platform
 
