@@ -28,14 +28,7 @@ private:
 
 // Windows tells a missing file (2) from a missing directory on the way to it (3).
 DWORD MissingFileError(const std::string& path) {
-    const std::string::size_type slash = path.find_last_of('/');
-    if (slash == std::string::npos || slash == 0) {
-        return ERROR_FILE_NOT_FOUND;
-    }
-    struct stat status {};
-    const std::string parent = path.substr(0, slash);
-    return stat(parent.c_str(), &status) == 0 && S_ISDIR(status.st_mode) ? ERROR_FILE_NOT_FOUND
-                                                                         : ERROR_PATH_NOT_FOUND;
+    return platform::posix::MissingEntryError(path);
 }
 
 }  // namespace

@@ -24,25 +24,9 @@ namespace {
 
 constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 
-// Windows tells a missing entry (ERROR_FILE_NOT_FOUND) from a missing folder on the way to
-// it (ERROR_PATH_NOT_FOUND); POSIX reports both as ENOENT.
-bool ParentDirectoryExists(const std::string& path) {
-    std::string::size_type end = path.find_last_not_of('/');
-    if (end == std::string::npos) {
-        return true;  // the root itself
-    }
-    std::string::size_type slash = path.rfind('/', end);
-    if (slash == std::string::npos) {
-        return true;  // relative to the working directory
-    }
-    std::string parent = slash == 0 ? std::string("/") : path.substr(0, slash);
-    struct stat status;
-    return stat(parent.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 void SetLastErrorForPath(int error, const std::string& path) {
-    if (error == ENOENT && (path.empty() || !ParentDirectoryExists(path))) {
-        SetLastError(ERROR_PATH_NOT_FOUND);
+    if (error == ENOENT) {
+        SetLastError(MissingEntryError(path));
         return;
     }
     SetLastErrorFromErrno(error);
@@ -124,7 +108,7 @@ public:
                 }
                 return false;
             }
-            const std::wstring wsName = Utf8ToUtf16(entry->d_name);
+            const std::wstring wsName = Utf8ToPath(entry->d_name);
             // NAME_MAX (255 bytes) keeps every name below MAX_PATH units.
             if (wsName.size() < MAX_PATH && MatchesPattern(m_pattern, wsName)) {
                 Fill(entry->d_name, wsName, data);
@@ -214,10 +198,14 @@ int CopyContents(int source, int target) {
 }  // namespace posix
 }  // namespace platform
 
+using platform::posix::PathBytes;
 using platform::posix::PathToUtf8;
 
 BOOL PathFileExistsW(LPCWSTR path) {
-    const std::string strPath = PathToUtf8(path);
+    std::string strPath;
+    if (!PathBytes(path, &strPath)) {
+        return FALSE;
+    }
     struct stat status;
     if (stat(strPath.c_str(), &status) != 0) {
         platform::posix::SetLastErrorForPath(errno, strPath);
@@ -227,7 +215,10 @@ BOOL PathFileExistsW(LPCWSTR path) {
 }
 
 DWORD GetFileAttributesW(LPCWSTR path) {
-    const std::string strPath = PathToUtf8(path);
+    std::string strPath;
+    if (!PathBytes(path, &strPath)) {
+        return INVALID_FILE_ATTRIBUTES;
+    }
     struct stat status;
     if (stat(strPath.c_str(), &status) != 0) {
         platform::posix::SetLastErrorForPath(errno, strPath);
@@ -237,7 +228,10 @@ DWORD GetFileAttributesW(LPCWSTR path) {
 }
 
 BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
-    const std::string strPath = PathToUtf8(path);
+    std::string strPath;
+    if (!PathBytes(path, &strPath)) {
+        return FALSE;
+    }
     if (mkdir(strPath.c_str(), 0777) != 0) {
         // mkdir's ENOENT always means a missing folder on the way.
         if (errno == ENOENT) {
@@ -252,8 +246,11 @@ BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
 
 BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists) {
     using platform::posix::FileDescriptor;
-    const std::string strSource = PathToUtf8(existing);
-    const std::string strTarget = PathToUtf8(target);
+    std::string strSource;
+    std::string strTarget;
+    if (!PathBytes(existing, &strSource) || !PathBytes(target, &strTarget)) {
+        return FALSE;
+    }
     // Non-blocking while opening, so that a FIFO without a writer cannot hang the copy.
     FileDescriptor source(open(strSource.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat sourceStatus;
@@ -303,6 +300,11 @@ BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists) {
         return FALSE;
     }
     int error = platform::posix::CopyContents(source.Get(), copy.Get());
+    // The copy keeps the source's last-write time, as on Windows.
+    const timespec times[2] = {{0, UTIME_OMIT}, sourceStatus.st_mtim};
+    if (error == 0 && futimens(copy.Get(), times) != 0) {
+        error = errno;
+    }
     // The copy takes the source's read-only state, as the attribute travels on Windows.
     struct stat copyStatus;
     if (error == 0 && (sourceStatus.st_mode & platform::posix::kWriteBits) == 0 &&
@@ -330,14 +332,20 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data) {
     const std::wstring wsPattern = pattern;
     const std::wstring::size_type slash = wsPattern.rfind(L'/');
     std::string strDirectory = ".";
-    if (slash != std::wstring::npos) {
-        strDirectory =
-            slash == 0 ? std::string("/") : PathToUtf8(wsPattern.substr(0, slash).c_str());
+    if (slash == 0) {
+        strDirectory = "/";
+    } else if (slash != std::wstring::npos &&
+               !PathBytes(wsPattern.substr(0, slash).c_str(), &strDirectory)) {
+        return INVALID_HANDLE_VALUE;
     }
     DIR* dir = opendir(strDirectory.c_str());
     if (dir == nullptr) {
-        // The folder part is a path: a missing or non-folder entry there is "path not found".
-        if (errno == ENOENT || errno == ENOTDIR) {
+        // A missing folder, or a file, on the way is "path not found"; a file where the folder
+        // to list should be makes the name invalid, as on Windows.
+        struct stat status;
+        if (errno == ENOTDIR && stat(strDirectory.c_str(), &status) == 0) {
+            SetLastError(ERROR_INVALID_NAME);
+        } else if (errno == ENOENT || errno == ENOTDIR) {
             SetLastError(ERROR_PATH_NOT_FOUND);
         } else {
             platform::posix::SetLastErrorFromErrno(errno);
@@ -384,8 +392,13 @@ int _wstat64(const wchar_t* path, struct _stat64* buffer) {
         errno = EINVAL;
         return -1;
     }
+    const std::string strPath = PathToUtf8(path);
     struct stat status;
-    if (stat(PathToUtf8(path).c_str(), &status) != 0) {
+    if (strPath.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (stat(strPath.c_str(), &status) != 0) {
         return -1;
     }
     // The mode's type and permission bits have the same values in the Windows run-time.
@@ -396,7 +409,8 @@ int _wstat64(const wchar_t* path, struct _stat64* buffer) {
     buffer->st_uid = static_cast<std::int16_t>(status.st_uid);
     buffer->st_gid = static_cast<std::int16_t>(status.st_gid);
     buffer->st_rdev = static_cast<std::uint32_t>(status.st_rdev);
-    buffer->st_size = status.st_size;
+    // The Windows run-time gives a folder the size 0.
+    buffer->st_size = S_ISDIR(status.st_mode) ? 0 : status.st_size;
     buffer->st_atime = status.st_atim.tv_sec;
     buffer->st_mtime = status.st_mtim.tv_sec;
     buffer->st_ctime = status.st_ctim.tv_sec;

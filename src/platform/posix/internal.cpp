@@ -1,7 +1,10 @@
 #include "platform/posix/internal.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <climits>
+#include <cwchar>
 #include <mutex>
 #include <unordered_set>
 
@@ -78,24 +81,36 @@ HandleObject* LookupHandle(HANDLE handle) {
 }
 
 std::string PathToUtf8(LPCWSTR path) {
-    if (path == nullptr || path[0] == 0) {
+    std::string bytes;
+    if (path == nullptr || !EncodeFileNameBytes(path, std::wcslen(path), &bytes)) {
         return std::string();
     }
-    std::size_t length = 0;
-    while (path[length] != 0) {
-        ++length;
+    return bytes;
+}
+
+std::wstring Utf8ToPath(const std::string& bytes) {
+    return DecodeFileNameBytes(bytes.data(), bytes.size());
+}
+
+bool PathBytes(LPCWSTR path, std::string* bytes) {
+    *bytes = PathToUtf8(path);
+    if (bytes->empty()) {
+        SetLastError(path == nullptr || path[0] == 0 ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_NAME);
+        return false;
     }
-    if (length > INT_MAX) {
-        return std::string();
+    return true;
+}
+
+DWORD MissingEntryError(const std::string& path) {
+    const std::string::size_type end = path.find_last_not_of('/');
+    const std::string::size_type slash = end == std::string::npos ? end : path.rfind('/', end);
+    if (slash == std::string::npos || slash == 0) {
+        return ERROR_FILE_NOT_FOUND;  // in the working directory or the root
     }
-    const int units = static_cast<int>(length);
-    const ConversionResult measured = ConvertUtf16ToUtf8(path, units, nullptr, 0);
-    std::string result(std::size_t(measured.count), '\0');
-    if (measured.count == 0 ||
-        ConvertUtf16ToUtf8(path, units, &result[0], measured.count).count != measured.count) {
-        return std::string();
-    }
-    return result;
+    struct stat status {};
+    return stat(path.substr(0, slash).c_str(), &status) == 0 && S_ISDIR(status.st_mode)
+               ? ERROR_FILE_NOT_FOUND
+               : ERROR_PATH_NOT_FOUND;
 }
 
 std::wstring Utf8ToUtf16(const std::string& text) {

@@ -109,7 +109,7 @@ bool KernelIs64Bit() {
 
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR filename, DWORD size) {
     const std::string path = ModuleFileName(module, filename, size);
-    return path.empty() ? 0 : CopyModuleName(platform::posix::Utf8ToUtf16(path), filename, size);
+    return path.empty() ? 0 : CopyModuleName(platform::posix::Utf8ToPath(path), filename, size);
 }
 
 DWORD GetModuleFileNameA(HMODULE module, LPSTR filename, DWORD size) {
