@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -60,6 +61,42 @@ TEST_F(PlatformFilesTest, CopyFileResults) {
         }
     }
     EXPECT_EQ(m_dir.ReadFile("file.txt"), "contents");
+}
+
+// The copy keeps the source's last-write time, as Windows' copy does.
+TEST_F(PlatformFilesTest, CopyFileKeepsTheLastWriteTime) {
+    // Whole seconds, which every file system's clock holds exactly.
+    const auto since = fs::last_write_time(m_dir.Path("file.txt")).time_since_epoch();
+    const fs::file_time_type past(std::chrono::duration_cast<std::chrono::seconds>(since) -
+                                  std::chrono::hours(49));
+    fs::last_write_time(m_dir.Path("file.txt"), past);
+    ASSERT_TRUE(CopyFileW(Path("file.txt").c_str(), Path("copy.txt").c_str(), TRUE));
+    EXPECT_EQ(fs::last_write_time(m_dir.Path("copy.txt")), past);
+    ASSERT_TRUE(CopyFileW(Path("file.txt").c_str(), Path("other.txt").c_str(), FALSE));
+    EXPECT_EQ(fs::last_write_time(m_dir.Path("other.txt")), past);
+}
+
+TEST_F(PlatformFilesTest, OpenFailures) {
+    const struct {
+        const char* path;
+        DWORD error;
+    } kCases[] = {
+        {"missing.txt", ERROR_FILE_NOT_FOUND},
+        {"missing/file.txt", ERROR_PATH_NOT_FOUND},
+        // A trailing separator belongs to the last component: it is that which is missing.
+        {"folder/missing/", ERROR_FILE_NOT_FOUND},
+        {"missing/deeper/", ERROR_PATH_NOT_FOUND},
+        {"file.txt/x", ERROR_PATH_NOT_FOUND},
+        {"folder", ERROR_ACCESS_DENIED},
+    };
+    for (const auto& test : kCases) {
+        SetLastError(kUnchanged);
+        EXPECT_EQ(CreateFileW(Path(test.path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
+                  INVALID_HANDLE_VALUE)
+            << test.path;
+        EXPECT_EQ(GetLastError(), test.error) << test.path;
+    }
 }
 
 TEST_F(PlatformFilesTest, CreateDirectoryResults) {
@@ -145,6 +182,10 @@ TEST_F(PlatformFilesTest, ListingFailures) {
     } kCases[] = {
         {m_dir.WidePath("missing") + wsSeparator + L"*.*", ERROR_PATH_NOT_FOUND},
         {m_dir.WidePath("folder/sub") + wsSeparator + L"none*.txt", ERROR_FILE_NOT_FOUND},
+        // A file where the folder to list should be makes the name invalid; on the way to it,
+        // the path is not found.
+        {m_dir.WidePath("file.txt") + wsSeparator + L"*.*", ERROR_INVALID_NAME},
+        {m_dir.WidePath("file.txt/sub") + wsSeparator + L"*.*", ERROR_PATH_NOT_FOUND},
     };
     for (const auto& test : kCases) {
         WIN32_FIND_DATAW data;
@@ -159,6 +200,9 @@ TEST_F(PlatformFilesTest, StatusGivesTheSize) {
     struct _stat64 status {};
     EXPECT_EQ(_wstat64(Path("file.txt").c_str(), &status), 0);
     EXPECT_EQ(status.st_size, 8);
+    // The run-time gives a folder no size.
+    EXPECT_EQ(_wstat64(Path("folder").c_str(), &status), 0);
+    EXPECT_EQ(status.st_size, 0);
     EXPECT_EQ(_wstat64(Path("missing.txt").c_str(), &status), -1);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "public/util/common.h"
@@ -73,7 +74,8 @@ TEST_F(CopyFolderTest, SourceThatCannotBeListedFailsWithTheListingError) {
     m_dir.WriteFile("file", "not a folder");
     SetLastError(ERROR_SUCCESS);
     EXPECT_FALSE(CopyFolder(m_dir.WidePath("dst"), m_dir.WidePath("file")));
-    EXPECT_NE(GetLastError(), DWORD(ERROR_SUCCESS));
+    // Listing a file's entries: the pattern's folder part names no folder.
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_NAME));
 }
 
 TEST_F(CopyFolderTest, MissingParentOfTheDestinationIsNotCreated) {
@@ -174,6 +176,47 @@ TEST_F(CreateDirectoryChainTest, SlashesAndBackslashesActAlike) {
     EXPECT_TRUE(fs::is_directory(m_dir.Path("m/i/x/ed")));
 }
 
+// Every directory below `root`, as relative paths with '/' between levels.
+std::set<std::string> DirectoriesBelow(const fs::path& root) {
+    std::set<std::string> directories;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_directory()) {
+            directories.insert(entry.path().lexically_relative(root).generic_u8string());
+        }
+    }
+    return directories;
+}
+
+// By design the platforms differ here: Windows separates at the backslash too, POSIX only at
+// the slash, so a backslash is part of a folder's name there.
+TEST(CreateDirectoryChainSeparators, BackslashSeparatesOnWindowsOnly) {
+    struct Outcome {
+        std::uint32_t result;
+        std::set<std::string> directories;
+    };
+    const struct {
+        const wchar_t* levels;
+        Outcome windows;
+        Outcome posix;
+    } kCases[] = {
+        {L"bs\\p\\q", {0, {"bs", "bs/p", "bs/p/q"}}, {0, {"bs\\p\\q"}}},
+        {L"m/i\\x/ed", {0, {"m", "m/i", "m/i/x", "m/i/x/ed"}}, {0, {"m", "m/i\\x", "m/i\\x/ed"}}},
+        // On Windows the last level is made inside the walk and requested again at the end.
+        {L"t\\", {ERROR_ALREADY_EXISTS, {"t"}}, {0, {"t\\"}}},
+    };
+    const bool bWindowsRule = platform::IsPathSeparator(L'\\');
+    for (const auto& test : kCases) {
+        const Outcome& expected = bWindowsRule ? test.windows : test.posix;
+        TempDir dir;
+        SetLastError(ERROR_ACCESS_DENIED);
+        EXPECT_EQ(CreateDirectoryChain(dir.WidePath() + platform::kPathSeparator + test.levels),
+                  expected.result)
+            << "case " << (&test - kCases);
+        EXPECT_EQ(DirectoriesBelow(dir.Path()), expected.directories)
+            << "case " << (&test - kCases);
+    }
+}
+
 class FileTestsTest : public ::testing::Test {
 protected:
     TempDir m_dir;
@@ -191,15 +234,14 @@ TEST_F(FileTestsTest, DirectoryAndFileTestsTellEntriesApart) {
         {L"", false, false, 0},
         {m_dir.WidePath("missing"), false, false, 0},
         {m_dir.WidePath("folder/missing/deeper"), false, false, 0},
-        {m_dir.WidePath("folder"), true, false, -1},
+        // The run-time's status gives a folder no size.
+        {m_dir.WidePath("folder"), true, false, 0},
         {m_dir.WidePath("folder/file.txt"), false, true, 5},
     };
     for (const Case& test : kCases) {
         EXPECT_EQ(IsDirectory(test.path), test.isDirectory) << test.path;
         EXPECT_EQ(IsFile(test.path), test.isFile);
-        if (test.size >= 0) {
-            EXPECT_EQ(GetFileSizeByPath(test.path), test.size);
-        }
+        EXPECT_EQ(GetFileSizeByPath(test.path), test.size);
     }
 }
 
