@@ -39,7 +39,6 @@ constexpr std::intptr_t kShellOutOfMemory = 8;        // SE_ERR_OOM
 constexpr std::intptr_t kShellBadFormat = 11;         // ERROR_BAD_FORMAT
 constexpr std::intptr_t kShellSharingViolation = 26;  // SE_ERR_SHARE
 constexpr std::intptr_t kShellNoAssociation = 31;     // SE_ERR_NOASSOC
-constexpr DWORD kErrorBadFormat = 11;                 // ERROR_BAD_FORMAT
 
 // A failure as Windows reports it: the result of ShellExecuteW and the last-error value.
 struct ShellError {
@@ -70,7 +69,7 @@ constexpr StartFailure kStartFailures[] = {
     {EAGAIN, {kShellOutOfMemory, ERROR_NOT_ENOUGH_MEMORY}},  // no process to spare
     {EMFILE, {kShellOutOfMemory, ERROR_TOO_MANY_OPEN_FILES}},
     {ENFILE, {kShellOutOfMemory, ERROR_TOO_MANY_OPEN_FILES}},
-    {ENOEXEC, {kShellBadFormat, kErrorBadFormat}},  // neither a binary nor a script
+    {ENOEXEC, {kShellBadFormat, ERROR_BAD_FORMAT}},  // neither a binary nor a script
     {ETXTBSY, {kShellSharingViolation, ERROR_SHARING_VIOLATION}},
 };
 
