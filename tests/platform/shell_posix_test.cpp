@@ -36,7 +36,7 @@ struct OpenerCall {
     std::vector<std::string> arguments;
     std::string standardStreams;  // where descriptors 0, 1 and 2 led, one per line
     std::string descriptors;      // where every open descriptor led, one per line
-    std::string signals;          // the SigBlk and SigIgn lines of its status
+    std::string signals;          // the SigBlk and SigIgn entries of its status
     long parentId = 0;
     long sessionId = 0;
 };
@@ -63,6 +63,10 @@ protected:
         m_dir.WriteFile(
             "bin/" + std::string(kOpenerName),
             "#!/bin/sh\n"
+            // With builtins only, before the shell starts a command: it blocks every signal
+            // around each start.
+            "while read -r k v; do case \"$k\" in SigBlk:|SigIgn:) "
+            "signals=\"$signals$k $v \";; esac; done < /proc/$$/status\n"
             "if [ -e '" +
                 strGate +
                 "' ]; then\n"
@@ -79,7 +83,7 @@ protected:
                 "mkdir \"$call.tmp\"\n"
                 // Listed by the shell itself, so that no pipe of its own shows up.
                 "for f in /proc/$$/fd/*; do readlink \"$f\"; done > \"$call.tmp/descriptors\"\n"
-                "grep -E '^Sig(Blk|Ign):' /proc/$$/status > \"$call.tmp/signals\"\n"
+                "printf '%s' \"$signals\" > \"$call.tmp/signals\"\n"
                 "printf '%s' \"$#\" > \"$call.tmp/count\"\n"
                 "i=0\n"
                 "for a in \"$@\"; do i=$((i+1)); printf '%s' \"$a\" > \"$call.tmp/arg$i\"; "
@@ -330,7 +334,7 @@ TEST_F(ShellExecuteTest, StartsTheOpenerWithNoSignalBlockedOrIgnored) {
     pthread_sigmask(SIG_SETMASK, &blockedBefore, nullptr);
 
     ASSERT_TRUE(ReturnedSuccess(result));
-    EXPECT_EQ(WaitForCall(0).signals, "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
+    EXPECT_EQ(WaitForCall(0).signals, "SigBlk: 0000000000000000 SigIgn: 0000000000000000 ");
 }
 
 // A host that closed its standard streams gets low descriptor numbers back for the library's
