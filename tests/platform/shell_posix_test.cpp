@@ -4,11 +4,13 @@
 #include "platform/platform.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -30,9 +32,11 @@ constexpr const char* kOpenerName = "xdg-open";
 
 // One start of the stand-in opener, as it recorded itself.
 struct OpenerCall {
+    std::string id;  // the name of its record: its process id
     std::vector<std::string> arguments;
     std::string standardStreams;  // where descriptors 0, 1 and 2 led, one per line
     std::string descriptors;      // where every open descriptor led, one per line
+    std::string signals;          // the SigBlk and SigIgn entries of its status
     long parentId = 0;
     long sessionId = 0;
 };
@@ -59,6 +63,10 @@ protected:
         m_dir.WriteFile(
             "bin/" + std::string(kOpenerName),
             "#!/bin/sh\n"
+            // With builtins only, before the shell starts a command: it blocks every signal
+            // around each start.
+            "while read -r k v; do case \"$k\" in SigBlk:|SigIgn:) "
+            "signals=\"$signals$k $v \";; esac; done < /proc/$$/status\n"
             "if [ -e '" +
                 strGate +
                 "' ]; then\n"
@@ -73,15 +81,16 @@ protected:
                 strCalls +
                 "'/$$\n"
                 "mkdir \"$call.tmp\"\n"
+                // Listed by the shell itself, so that no pipe of its own shows up.
+                "for f in /proc/$$/fd/*; do readlink \"$f\"; done > \"$call.tmp/descriptors\"\n"
+                "printf '%s' \"$signals\" > \"$call.tmp/signals\"\n"
                 "printf '%s' \"$#\" > \"$call.tmp/count\"\n"
                 "i=0\n"
                 "for a in \"$@\"; do i=$((i+1)); printf '%s' \"$a\" > \"$call.tmp/arg$i\"; "
                 "done\n"
                 "streams=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
-                "descriptors=$(for f in /proc/$$/fd/*; do readlink \"$f\"; done)\n"
                 "stat=$(cat /proc/$$/stat)\n"
                 "printf '%s\\n' \"$streams\" > \"$call.tmp/streams\"\n"
-                "printf '%s\\n' \"$descriptors\" > \"$call.tmp/descriptors\"\n"
                 "printf '%s\\n' \"$stat\" > \"$call.tmp/stat\"\n"
                 "mv \"$call.tmp\" \"$call\"\n");
         std::filesystem::permissions(m_dir.Path("bin/" + std::string(kOpenerName)),
@@ -137,11 +146,10 @@ protected:
     // The one call recorded after `before` calls, read back.
     OpenerCall WaitForCall(std::size_t before) const {
         const std::vector<std::filesystem::path> records = WaitForRecords(before + 1);
-        OpenerCall call;
         if (records.size() != before + 1) {
             ADD_FAILURE() << "the opener recorded " << records.size() << " starts, expected "
                           << before + 1;
-            return call;
+            return OpenerCall();
         }
         // The newest record is the one whose name (a process id) the earlier ones lack.
         std::filesystem::path newest;
@@ -150,19 +158,50 @@ protected:
                 newest = record;
             }
         }
-        const std::string strRelative = "calls/" + newest.filename().string();
+        return ReadCall(newest);
+    }
+
+    OpenerCall ReadCall(const std::filesystem::path& record) const {
+        OpenerCall call;
+        call.id = record.filename().string();
+        const std::string strRelative = "calls/" + call.id;
         const int count = std::atoi(m_dir.ReadFile(strRelative + "/count").c_str());
         for (int i = 1; i <= count; ++i) {
             call.arguments.push_back(m_dir.ReadFile(strRelative + "/arg" + std::to_string(i)));
         }
         call.standardStreams = m_dir.ReadFile(strRelative + "/streams");
         call.descriptors = m_dir.ReadFile(strRelative + "/descriptors");
+        call.signals = m_dir.ReadFile(strRelative + "/signals");
         // /proc/PID/stat: pid (comm) state ppid pgrp session ...
         std::istringstream stat(m_dir.ReadFile(strRelative + "/stat"));
         std::string strPid, strComm, strState;
         long groupId = 0;
         stat >> strPid >> strComm >> strState >> call.parentId >> groupId >> call.sessionId;
         return call;
+    }
+
+    // Every descriptor of the opener is one of its standard streams on /dev/null, the script
+    // the shell reads or the record it writes: nothing of the host's, no report pipe.
+    void ExpectOnlyItsOwnDescriptors(const OpenerCall& call) const {
+        const std::set<std::string> allowed = {
+            "/dev/null",
+            std::filesystem::canonical(m_dir.Path("bin/" + std::string(kOpenerName))).string(),
+            std::filesystem::canonical(m_dir.Path("calls")).string() + "/" + call.id +
+                ".tmp/descriptors"};
+        std::istringstream lines(call.descriptors);
+        std::size_t count = 0;
+        for (std::string strLine; std::getline(lines, strLine); ++count) {
+            EXPECT_EQ(allowed.count(strLine), 1u) << "the opener holds " << strLine;
+        }
+        EXPECT_GE(count, 3u) << call.descriptors;
+    }
+
+    // Puts an opener of this text, with the exec bit, alone on the search path.
+    void UseOpener(const std::string& strDirectory, const std::string& strText) {
+        const std::string strOpener = strDirectory + "/" + kOpenerName;
+        m_dir.WriteFile(strOpener, strText);
+        std::filesystem::permissions(m_dir.Path(strOpener), std::filesystem::perms::owner_all);
+        SetSearchPath(m_dir.Path(strDirectory).string());
     }
 
     testsupport::TempDir m_dir;
@@ -206,6 +245,7 @@ TEST_F(ShellExecuteTest, StartsTheOpenerDetached) {
     EXPECT_EQ(call.standardStreams, "/dev/null\n/dev/null\n/dev/null\n");
     EXPECT_EQ(call.descriptors.find(m_dir.Path("held").string()), std::string::npos)
         << call.descriptors;
+    ExpectOnlyItsOwnDescriptors(call);
     EXPECT_NE(call.sessionId, static_cast<long>(getsid(0)));
     EXPECT_NE(call.parentId, static_cast<long>(getpid()));
 }
@@ -273,6 +313,146 @@ TEST_F(ShellExecuteTest, FailsWithoutAnOpenerOnTheSearchPath) {
     EXPECT_EQ(Code(OpenUtf8("linkhost/nowhere")), 2);
     std::filesystem::current_path(oldDirectory);
     EXPECT_TRUE(Records().empty());
+}
+
+TEST_F(ShellExecuteTest, StartsTheOpenerWithNoSignalBlockedOrIgnored) {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    sigaddset(&blocked, SIGTERM);
+    sigset_t blockedBefore;
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &blocked, &blockedBefore), 0);
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction usr2Before = {};
+    struct sigaction hupBefore = {};
+    sigaction(SIGUSR2, &ignore, &usr2Before);
+    sigaction(SIGHUP, &ignore, &hupBefore);
+    const HINSTANCE result = OpenUtf8("linkhost/signals");
+    sigaction(SIGHUP, &hupBefore, nullptr);
+    sigaction(SIGUSR2, &usr2Before, nullptr);
+    pthread_sigmask(SIG_SETMASK, &blockedBefore, nullptr);
+
+    ASSERT_TRUE(ReturnedSuccess(result));
+    EXPECT_EQ(WaitForCall(0).signals, "SigBlk: 0000000000000000 SigIgn: 0000000000000000 ");
+}
+
+// A host that closed its standard streams gets low descriptor numbers back for the library's
+// own descriptors; the opener still gets /dev/null on all three.
+TEST_F(ShellExecuteTest, GivesTheOpenerStandardStreamsWhenTheHostHasNone) {
+    int saved[3];
+    for (int nStream = 0; nStream < 3; ++nStream) {
+        saved[nStream] = fcntl(nStream, F_DUPFD_CLOEXEC, 10);
+        close(nStream);
+    }
+    const HINSTANCE result = OpenUtf8("linkhost/streams");
+    for (int nStream = 0; nStream < 3; ++nStream) {
+        if (saved[nStream] >= 0) {
+            dup2(saved[nStream], nStream);
+            close(saved[nStream]);
+        }
+    }
+    ASSERT_TRUE(ReturnedSuccess(result));
+    ExpectNoChildLeft();
+    const OpenerCall call = WaitForCall(0);
+    EXPECT_EQ(call.arguments, std::vector<std::string>{"linkhost/streams"});
+    EXPECT_EQ(call.standardStreams, "/dev/null\n/dev/null\n/dev/null\n");
+    ExpectOnlyItsOwnDescriptors(call);
+}
+
+// An opener found on the search path that the system then refuses to run: the result and the
+// last error are the codes Windows' ShellExecute documents for each cause.
+TEST_F(ShellExecuteTest, ReportsAnOpenerThatCannotBeStarted) {
+    m_dir.WriteFile("interpreter", "#!/bin/sh\n");  // no exec bit: no program
+    const std::string strDir = m_dir.Path().string();
+    struct Case {
+        const char* what;
+        std::string opener;         // its text; empty: the recording stand-in
+        std::size_t addressLength;  // 0: a short address
+        std::intptr_t result;
+        DWORD lastError;
+    };
+    const Case kCases[] = {
+        {"a text without a #! line", "echo not a program\n", 0, 11, 11},  // ERROR_BAD_FORMAT
+        {"an interpreter that may not be run", "#!" + strDir + "/interpreter\n", 0, 5, 5},
+        {"a missing interpreter", "#!" + strDir + "/missing\n", 0, 2, 2},
+        {"an interpreter below a file", "#!" + strDir + "/interpreter/sh\n", 0, 3, 3},
+        {"an address over the argument limit", "", 3u << 20, 8, 8},  // SE_ERR_OOM
+    };
+    int nCase = 0;
+    for (const Case& c : kCases) {
+        if (c.opener.empty()) {
+            SetSearchPath(m_dir.Path("bin").string() + ":" + m_strOldPath);
+        } else {
+            UseOpener("case" + std::to_string(nCase++), c.opener);
+        }
+        const std::string strAddress = c.addressLength == 0 ? std::string("linkhost/failing")
+                                                            : std::string(c.addressLength, 'a');
+        SetLastError(0);
+        EXPECT_EQ(Code(OpenUtf8(strAddress)), c.result) << c.what;
+        EXPECT_EQ(GetLastError(), c.lastError) << c.what;
+        ExpectNoChildLeft();
+    }
+    // None of them ran; the stand-in still does.
+    SetSearchPath(m_dir.Path("bin").string() + ":" + m_strOldPath);
+    ASSERT_TRUE(ReturnedSuccess(OpenUtf8("linkhost/after")));
+    EXPECT_EQ(WaitForCall(0).arguments, std::vector<std::string>{"linkhost/after"});
+    EXPECT_EQ(Records().size(), 1u);
+}
+
+// Children reaped by the system, or by a handler of the host, leave no exit status to read:
+// the report still arrives.
+TEST_F(ShellExecuteTest, ReportsTheStartToAHostThatIgnoresItsChildren) {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before = {};
+    ASSERT_EQ(sigaction(SIGCHLD, &ignore, &before), 0);
+    const HINSTANCE started = OpenUtf8("linkhost/ignored");
+    UseOpener("broken", "echo not a program\n");
+    SetLastError(0);
+    const HINSTANCE failed = OpenUtf8("linkhost/ignored");
+    const DWORD lastError = GetLastError();
+    sigaction(SIGCHLD, &before, nullptr);
+
+    EXPECT_TRUE(ReturnedSuccess(started));
+    EXPECT_EQ(Code(failed), 11);
+    EXPECT_EQ(lastError, 11u);
+    ExpectNoChildLeft();
+    EXPECT_EQ(WaitForCall(0).arguments, std::vector<std::string>{"linkhost/ignored"});
+}
+
+TEST_F(ShellExecuteTest, OpensFromManyThreadsAtOnce) {
+    constexpr int kThreads = 16;
+    std::vector<std::intptr_t> results(kThreads, 0);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&results, &ready, i] {
+            ++ready;
+            while (ready.load() < kThreads) {
+                std::this_thread::yield();
+            }
+            results[i] = Code(OpenUtf8("linkhost/thread/" + std::to_string(i)));
+        });
+    }
+    std::set<std::string> expected;
+    for (int i = 0; i < kThreads; ++i) {
+        threads[i].join();
+        EXPECT_GT(results[i], 32) << i;
+        expected.insert("linkhost/thread/" + std::to_string(i));
+    }
+    ExpectNoChildLeft();
+
+    const std::vector<std::filesystem::path> records = WaitForRecords(kThreads);
+    ASSERT_EQ(records.size(), static_cast<std::size_t>(kThreads));
+    std::set<std::string> arrived;
+    for (const std::filesystem::path& record : records) {
+        const OpenerCall call = ReadCall(record);
+        ASSERT_EQ(call.arguments.size(), 1u);
+        arrived.insert(call.arguments[0]);
+        ExpectOnlyItsOwnDescriptors(call);
+    }
+    EXPECT_EQ(arrived, expected);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "linknames.h"
 #include "localename.h"
 #include "platform/lcidtable.h"
+#include "platform/platform.h"
 #include "preview.h"
 #include "public/linkmanager.h"
 #include "public/textconversion.h"
@@ -264,7 +265,28 @@ int RunOpen(const PreviewOptions& options, Streams streams) {
         return kExitSuccess;
     }
     if (!LinkManager::OpenAddress(cell.address)) {
-        streams.err << "velmora: the shell could not open " << cell.address << "\n";
+        // The shell's last error says why, in Windows' codes on every platform.
+        const DWORD error = GetLastError();
+        const char* szReason = "the shell refused it";
+        switch (error) {
+            case ERROR_FILE_NOT_FOUND:
+                szReason = "the opener, or a program it needs, was not found";
+                break;
+            case ERROR_PATH_NOT_FOUND:
+                szReason = "a directory on the way to the opener was not found";
+                break;
+            case ERROR_ACCESS_DENIED:
+                szReason = "the opener, or a program it needs, may not be run";
+                break;
+            case ERROR_NOT_ENOUGH_MEMORY:
+                szReason = "the address is too long to hand over, or memory ran out";
+                break;
+            case ERROR_BAD_FORMAT:
+                szReason = "the opener is no program the system can run";
+                break;
+        }
+        streams.err << "velmora: the opener could not be started for " << cell.address << ": "
+                    << szReason << " (error " << error << ")\n";
         return kExitFailure;
     }
     streams.out << "opened " << cell.address << "\n";
