@@ -283,6 +283,17 @@ TEST_F(ShellExecuteTest, RefusesAnAddressTheOpenerWouldTakeForAnOption) {
     EXPECT_EQ(Records().size(), 1u);
 }
 
+TEST_F(ShellExecuteTest, RefusesAnAddressWithNoBytes) {
+    // A lone surrogate has no UTF-8 form; nothing, not even an empty argument, reaches the opener.
+    const std::wstring wsAddress = {L'h', L't', L't', L'p', static_cast<wchar_t>(0xD800)};
+    SetLastError(0);
+    EXPECT_EQ(Code(Open(wsAddress)), 31);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_GEN_FAILURE));
+    ASSERT_TRUE(ReturnedSuccess(Open(L"linkhost/after")));
+    EXPECT_EQ(WaitForCall(0).arguments, std::vector<std::string>{"linkhost/after"});
+    EXPECT_EQ(Records().size(), 1u);
+}
+
 TEST_F(ShellExecuteTest, FailsWithoutAnAddress) {
     EXPECT_EQ(Code(ShellExecuteW(nullptr, L"Open", nullptr, L"", L"", SW_HIDE)), 2);
     SetLastError(0);

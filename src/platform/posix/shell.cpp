@@ -362,6 +362,10 @@ HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR par
         return ShellFailure(kGeneralFailure);
     }
     std::string strAddress = platform::posix::PathToUtf8(file);
+    // A lone surrogate has no bytes: the address cannot reach the opener as it was given.
+    if (strAddress.empty()) {
+        return ShellFailure(kGeneralFailure);
+    }
     // An address the opener would take for an option must not reach it as one.
     if (strAddress[0] == '-' && !kOpenerTakesEndOfOptions) {
         return ShellFailure(kGeneralFailure);
