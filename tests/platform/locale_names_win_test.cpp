@@ -45,6 +45,15 @@ TEST(LocaleNames, EveryNameGivesTheLcidWindowsGives) {
     }
 }
 
+TEST(LocaleNames, NamesInOtherLetterCasesGiveTheLcidWindowsGives) {
+    for (const char* szName : {"DE-de", "sr-latn", "SR-LATN-RS", "ZH-HANT", "ca-es-VALENCIA",
+                               "es-es_TRADNL", "De-De_PhoneB"}) {
+        EXPECT_EQ(platform::FindLcidByLocaleName(szName),
+                  LocaleNameToLCID(Widen(szName).c_str(), 0))
+            << szName;
+    }
+}
+
 TEST(LocaleNames, NamesWindowsDoesNotKnowGiveNothing) {
     for (const char* szName : {"xx", "de-XX", "sr-RS", "no-NO", "iw-IL", "be-Latn-BY", "en-", "-US",
                                "en-US-", "C", "POSIX"}) {
