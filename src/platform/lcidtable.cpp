@@ -3,11 +3,12 @@
 // variant where Windows names it, as in "Serbian (Latin)" or "Chinese (Traditional)").
 // Neutral LCIDs (language only), regional LCIDs and the alternative sort orders (phone book,
 // stroke count and the like) are all here. The LCIDs that stand for a default locale of the
-// user or the system (0x0000, 0x0400, 0x0800, 0x0C00, 0x1000, 0x1400) are not: on Windows
-// their language depends on the machine's settings, which have no counterpart here.
+// user or the system (0x0000, 0x0400, 0x0800, 0x0C00, 0x1000, 0x1400) are not: their language
+// is a setting, which GetLocaleInfoW resolves before it asks the table.
 #include "platform/lcidtable.h"
 
 #include <algorithm>
+#include <cctype>
 #include <iterator>
 
 namespace platform {
@@ -454,6 +455,52 @@ constexpr LanguageName kLanguageNames[] = {
     {0x00051004, L"Chinese (Simplified)", "zh-SG_phoneb"},
 };
 
+// The regional locale that stands for a language without a region, where it is not the
+// language's default sublanguage (LCID | 0x0400). Sorted by the first LCID.
+constexpr std::uint32_t kRegionalLocaleOfNeutral[][2] = {
+    {0x0004, 0x0804},  // zh-Hans
+    {0x000A, 0x0C0A},  // es
+    {0x003C, 0x083C},  // ga
+    {0x0045, 0x0845},  // bn
+    {0x0059, 0x0859},  // sd
+    {0x005D, 0x085D},  // iu
+    {0x005F, 0x085F},  // tzm
+    {0x0067, 0x0867},  // ff
+    {0x0073, 0x0873},  // ti
+    {0x641A, 0x201A},  // bs-Cyrl
+    {0x681A, 0x141A},  // bs-Latn
+    {0x6C1A, 0x281A},  // sr-Cyrl
+    {0x701A, 0x241A},  // sr-Latn
+    {0x703B, 0x243B},  // smn
+    {0x742C, 0x082C},  // az-Cyrl
+    {0x743B, 0x203B},  // sms
+    {0x7804, 0x0804},  // zh
+    {0x7814, 0x0814},  // nn
+    {0x781A, 0x141A},  // bs
+    {0x782C, 0x042C},  // az-Latn
+    {0x783B, 0x1C3B},  // sma
+    {0x7843, 0x0843},  // uz-Cyrl
+    {0x7850, 0x0450},  // mn-Cyrl
+    {0x785D, 0x045D},  // iu-Cans
+    {0x7C04, 0x0C04},  // zh-Hant
+    {0x7C14, 0x0414},  // nb
+    {0x7C1A, 0x241A},  // sr
+    {0x7C28, 0x0428},  // tg-Cyrl
+    {0x7C2E, 0x082E},  // dsb
+    {0x7C3B, 0x143B},  // smj
+    {0x7C43, 0x0443},  // uz-Latn
+    {0x7C46, 0x0846},  // pa-Arab
+    {0x7C50, 0x0850},  // mn-Mong
+    {0x7C59, 0x0859},  // sd-Arab
+    {0x7C5C, 0x045C},  // chr-Cher
+    {0x7C5D, 0x085D},  // iu-Latn
+    {0x7C5F, 0x085F},  // tzm-Latn
+    {0x7C67, 0x0867},  // ff-Latn
+    {0x7C68, 0x0468},  // ha-Latn
+    {0x7C86, 0x0486},  // quc-Latn
+    {0x7C92, 0x0492},  // ku-Arab
+};
+
 }  // namespace
 
 LanguageNameTable AllLanguageNames() {
@@ -480,6 +527,42 @@ const wchar_t* FindEnglishLanguageName(std::uint32_t lcid) {
 const char* FindLocaleName(std::uint32_t lcid) {
     const LanguageName* const entry = FindEntry(lcid);
     return entry != nullptr ? entry->localeName : nullptr;
+}
+
+namespace {
+
+bool EqualIgnoringCase(std::string_view left, std::string_view right) {
+    return left.size() == right.size() &&
+           std::equal(left.begin(), left.end(), right.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+std::uint32_t RegionalLcid(std::uint32_t lcid) {
+    const auto* const end = std::end(kRegionalLocaleOfNeutral);
+    const auto* const found = std::lower_bound(
+        std::begin(kRegionalLocaleOfNeutral), end, lcid,
+        [](const std::uint32_t(&pair)[2], std::uint32_t key) { return pair[0] < key; });
+    if (found != end && (*found)[0] == lcid) {
+        return (*found)[1];
+    }
+    constexpr std::uint32_t kSublanguageDefault = 0x0400;
+    if (lcid < kSublanguageDefault && FindEntry(lcid | kSublanguageDefault) != nullptr) {
+        return lcid | kSublanguageDefault;
+    }
+    return lcid;
+}
+
+}  // namespace
+
+std::uint32_t FindLcidByLocaleName(std::string_view name) {
+    for (const LanguageName& entry : kLanguageNames) {
+        if (EqualIgnoringCase(entry.localeName, name)) {
+            return RegionalLcid(entry.lcid);
+        }
+    }
+    return 0;
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace platform {
 
@@ -29,6 +30,12 @@ const wchar_t* FindEnglishLanguageName(std::uint32_t lcid);
 
 // The locale name of `lcid`, such as "de-DE"; null for an LCID that Windows does not know.
 const char* FindLocaleName(std::uint32_t lcid);
+
+// The LCID of the locale named `name` as LCIDToLocaleName gives it ("de-DE", "sr-Latn-RS"), in
+// any letter case. A name without a region ("de", "sr-Latn") gives the regional locale Windows
+// takes for that language (0x0407, 0x241A), as LocaleNameToLCID does. 0 for a name that Windows
+// does not know.
+std::uint32_t FindLcidByLocaleName(std::string_view name);
 
 }  // namespace platform
 

@@ -4,8 +4,8 @@
 // - Names: nowhere. The table keeps the names Windows 10 reports, and Wine's locale data gives
 //   the same name for every LCID in the table.
 // - LCIDs: Wine also answers for the LCIDs that stand for a default locale (kDefaultLocales),
-//   with the language of the machine's settings. The table leaves them out: that language is
-//   a setting of the Windows machine, and the POSIX layer has no such setting to follow.
+//   with the language of the user's or the system's locale. The table leaves them out: they
+//   are settings, which the POSIX GetLocaleInfoW resolves before it asks the table.
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>

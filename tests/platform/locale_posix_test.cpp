@@ -1,4 +1,4 @@
-// What our GetLocaleInfoW refuses: it knows only LOCALE_SENGLANGUAGE, and no default locale.
+// What our GetLocaleInfoW refuses: it knows only LOCALE_SENGLANGUAGE.
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
@@ -24,16 +24,6 @@ TEST(GetLocaleInfoW, BadBuffersFailWithInvalidParameter) {
     SetLastError(0);
     EXPECT_EQ(GetLocaleInfoW(0x0409, LOCALE_SENGLANGUAGE, szData, -1), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-}
-
-TEST(GetLocaleInfoW, DefaultLocalesAreUnknown) {
-    // On Windows these follow the machine's settings; there is nothing to follow here.
-    for (LCID lcid : {0x0000u, 0x0400u, 0x0800u, 0x0C00u, 0x1000u, 0x1400u}) {
-        wchar_t szData[100] = {};
-        SetLastError(0);
-        EXPECT_EQ(GetLocaleInfoW(lcid, LOCALE_SENGLANGUAGE, szData, 100), 0) << std::hex << lcid;
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-    }
 }
 
 }  // namespace

@@ -332,6 +332,11 @@ int RunLanguages(const std::string& lcid, const std::string& name, Streams strea
         streams.err << "\n";
         return kExitFailure;
     }
+    if (name.empty()) {
+        // What LCID 0x0400 stands for here: on POSIX the environment's locale.
+        const QNCommon::LinkLcid lcidUser = GetUserDefaultLCID();
+        strRows += "user default: " + LanguageRow(lcidUser, linkManager.GetLanguageName(lcidUser));
+    }
     streams.out << strRows;
     return kExitSuccess;
 }

@@ -3,6 +3,7 @@
 #include "platform/posix/internal.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -12,9 +13,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,9 +31,30 @@ struct ProcessRecord {
     std::wstring wsExeFile;
 };
 
-std::string ReadWholeFile(const std::string& strPath) {
-    std::ifstream stream(strPath, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+// Up to `limit` bytes of a file under /proc, with plain calls: a stream would throw when the
+// process ends while it is read. False when the file cannot be read (the process has ended).
+bool ReadProcFile(const std::string& strPath, std::size_t limit, std::string* content) {
+    const int descriptor = open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    content->clear();
+    char buffer[4096];
+    bool bRead = true;
+    while (content->size() < limit) {
+        const ssize_t count =
+            read(descriptor, buffer, std::min(sizeof buffer, limit - content->size()));
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            bRead = count == 0;
+            break;
+        }
+        content->append(buffer, std::size_t(count));
+    }
+    close(descriptor);
+    return bRead;
 }
 
 std::string BaseName(const std::string& strPath) {
@@ -59,8 +78,9 @@ std::string ExecutableName(const std::string& strProcDir, const std::string& str
         return BaseName(strTarget);
     }
     constexpr std::size_t kLongestCommand = 15;
-    if (strCommand.size() == kLongestCommand) {
-        const std::string strCommandLine = ReadWholeFile(strProcDir + "/cmdline");
+    std::string strCommandLine;
+    if (strCommand.size() == kLongestCommand &&
+        ReadProcFile(strProcDir + "/cmdline", PATH_MAX, &strCommandLine)) {
         const std::string strFirst = BaseName(strCommandLine.substr(0, strCommandLine.find('\0')));
         if (strFirst.compare(0, kLongestCommand, strCommand) == 0) {
             return strFirst;
@@ -69,28 +89,55 @@ std::string ExecutableName(const std::string& strProcDir, const std::string& str
     return strCommand;
 }
 
+// The fields of a line that are separated by spaces.
+std::vector<std::string> SplitFields(const std::string& strLine) {
+    std::vector<std::string> fields;
+    std::string::size_type start = strLine.find_first_not_of(" \n");
+    while (start != std::string::npos) {
+        const std::string::size_type end = strLine.find_first_of(" \n", start);
+        fields.push_back(strLine.substr(start, end - start));
+        start = strLine.find_first_not_of(" \n", end);
+    }
+    return fields;
+}
+
+// A field that is a decimal number.
+bool ParseNumber(const std::string& strField, unsigned long* value) {
+    if (strField.empty() || strField[0] < '0' || strField[0] > '9') {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    *value = std::strtoul(strField.c_str(), &end, 10);
+    return errno == 0 && *end == '\0';
+}
+
 // The record of one live process, from /proc/<id>/stat; false for a process that has ended
 // meanwhile or is a zombie (ended, not yet collected by its parent: Windows lists neither).
 bool ReadProcessRecord(DWORD id, ProcessRecord* record) {
     const std::string strProcDir = "/proc/" + std::to_string(id);
-    const std::string strStat = ReadWholeFile(strProcDir + "/stat");
+    constexpr std::size_t kLongestStat = 4096;
+    std::string strStat;
+    if (!ReadProcFile(strProcDir + "/stat", kLongestStat, &strStat)) {
+        return false;
+    }
     // "<id> (<command>) <state> <parent> ...": the command may itself hold parentheses.
     const std::string::size_type open = strStat.find('(');
     const std::string::size_type close = strStat.rfind(')');
     if (open == std::string::npos || close == std::string::npos || close < open) {
         return false;
     }
-    std::istringstream fields(strStat.substr(close + 1));
-    std::string strState;
+    // After the command: the state (the line's 3rd field), the parent (4th) and, 17 fields on,
+    // num_threads (20th).
+    const std::vector<std::string> fields = SplitFields(strStat.substr(close + 1));
+    constexpr std::size_t kState = 0;
+    constexpr std::size_t kParent = 1;
+    constexpr std::size_t kThreads = 17;
     unsigned long parentId = 0;
-    fields >> strState >> parentId;
-    // num_threads is the 20th field of the line; the state is the 3rd.
-    std::string strSkipped;
-    for (int field = 5; field < 20 && fields >> strSkipped; ++field) {
-    }
     unsigned long threads = 0;
-    fields >> threads;
-    if (!fields || strState == "Z" || strState == "X") {
+    if (fields.size() <= kThreads || !ParseNumber(fields[kParent], &parentId) ||
+        !ParseNumber(fields[kThreads], &threads) || fields[kState] == "Z" ||
+        fields[kState] == "X") {
         return false;
     }
     const std::string strCommand = strStat.substr(open + 1, close - open - 1);

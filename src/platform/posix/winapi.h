@@ -42,6 +42,12 @@ typedef int (*FARPROC)();
 #define MB_ERR_INVALID_CHARS 0x00000008
 #define WC_ERR_INVALID_CHARS 0x00000080
 #define LOCALE_SENGLANGUAGE 0x1001
+#define LOCALE_NEUTRAL 0x0000
+#define LOCALE_USER_DEFAULT 0x0400
+#define LOCALE_SYSTEM_DEFAULT 0x0800
+#define LOCALE_CUSTOM_DEFAULT 0x0C00
+#define LOCALE_CUSTOM_UNSPECIFIED 0x1000
+#define LOCALE_CUSTOM_UI_DEFAULT 0x1400
 #define SW_HIDE 0
 
 #define FILE_ATTRIBUTE_READONLY 0x00000001
@@ -166,8 +172,12 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
 HANDLE GetCurrentProcess();
 BOOL IsWow64Process(HANDLE process, PBOOL wow64Process);
 
-// Locale: the English language name of an LCID, from our own table.
+// Locale: the English language name of an LCID, from our own table. The user's and the
+// system's locale are the environment's (LC_ALL, LC_MESSAGES or LC_CTYPE, LANG), and the LCIDs
+// that stand for a default locale resolve to them.
 int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int size);
+LCID GetUserDefaultLCID();
+LCID GetSystemDefaultLCID();
 
 // Text conversion, with the results Windows gives for flags 0.
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPWSTR out,
@@ -185,9 +195,8 @@ HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR par
                         LPCWSTR directory, INT showCommand);
 
 // Files.
-HANDLE CreateFileW(LPCWSTR filename, DWORD access, DWORD shareMode,
-                   LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
-                   HANDLE templateFile);
+HANDLE CreateFileW(LPCWSTR filename, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
+                   DWORD disposition, DWORD flags, HANDLE templateFile);
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPVOID overlapped);
 BOOL CloseHandle(HANDLE handle);
 BOOL PathFileExistsW(LPCWSTR path);
