@@ -47,12 +47,12 @@ struct RawFinding {
     std::string message;
 };
 
-std::vector<Finding> Locate(const std::string& text, std::vector<RawFinding> raw) {
+std::vector<Finding> Locate(const TextPositions& positions, std::vector<RawFinding> raw) {
     std::stable_sort(raw.begin(), raw.end(),
                      [](const RawFinding& a, const RawFinding& b) { return a.offset < b.offset; });
     std::vector<Finding> findings;
     for (RawFinding& item : raw) {
-        const TextPosition position = PositionOf(text, item.offset);
+        const TextPosition position = positions.Of(item.offset);
         findings.push_back(
             {position.line, position.column, item.severity, std::move(item.message)});
     }
@@ -61,7 +61,8 @@ std::vector<Finding> Locate(const std::string& text, std::vector<RawFinding> raw
 
 class SettingsChecker {
 public:
-    explicit SettingsChecker(const std::string& text) : m_text(text) {}
+    SettingsChecker(const std::string& text, const TextPositions& positions)
+        : m_text(text), m_positions(positions) {}
 
     std::vector<RawFinding> Run() {
         const std::string strRead = LibraryText(m_text);
@@ -442,7 +443,14 @@ private:
             KnownLanguageNames().count(language) == 0) {
             return;
         }
-        if (FindSelection(m_config, language).way == LanguageSelection::Way::Refused) {
+        // Asking the library copies the settings, so each language is asked once.
+        auto known = m_refused.find(language);
+        if (known == m_refused.end()) {
+            const bool bRefused =
+                FindSelection(m_config, language).way == LanguageSelection::Way::Refused;
+            known = m_refused.emplace(language, bRefused).first;
+        }
+        if (known->second) {
             Warning(offset, "SetLanguage refuses " + Quote(language) +
                                 ", which has no product id: no host selects it, so the library "
                                 "never uses these settings");
@@ -468,15 +476,17 @@ private:
     }
 
     std::string At(std::size_t offset) const {
-        const TextPosition position = PositionOf(m_text, offset);
+        const TextPosition position = m_positions.Of(offset);
         return std::to_string(position.line) + ":" + std::to_string(position.column);
     }
 
     const std::string& m_text;
+    const TextPositions& m_positions;
     AgentConfig m_config = AgentConfig::FromSettings(std::string());
     bool m_bSettingsStored = false;  // "Domain" is a string, so the library stores the rest
     bool m_bIdsPerLanguage = false;  // "ProdutctIds" is an object
     std::vector<std::string> m_customKeys;
+    std::map<std::string, bool> m_refused;  // whether SetLanguage refuses a language
     std::vector<RawFinding> m_findings;
 };
 
@@ -555,6 +565,7 @@ bool CheckPayload(const std::string& payload, std::size_t offset, std::vector<Ra
 
 std::vector<Finding> CheckConfigFile(const std::string& content, const std::string& view,
                                      const JsonNode& root) {
+    const TextPositions positions(view);
     std::vector<RawFinding> raw;
     if (StartsWithByteOrderMark(content)) {
         raw.push_back({0, Severity::Error,
@@ -575,11 +586,11 @@ std::vector<Finding> CheckConfigFile(const std::string& content, const std::stri
                                "so: it loads no settings"});
             }
         }
-        return Locate(view, std::move(raw));
+        return Locate(positions, std::move(raw));
     }
     for (const JsonMember& member : root.members) {
         if (member.name == kPayloadMember && &member != payload) {
-            const TextPosition first = PositionOf(view, payload->nameOffset);
+            const TextPosition first = positions.Of(payload->nameOffset);
             raw.push_back({member.nameOffset, Severity::Warning,
                            "repeated member \"Velmora\": the library uses the first one, at " +
                                std::to_string(first.line) + ":" + std::to_string(first.column)});
@@ -589,7 +600,7 @@ std::vector<Finding> CheckConfigFile(const std::string& content, const std::stri
     if (!value.IsString()) {
         raw.push_back({value.offset, Severity::Error,
                        "\"Velmora\" is not a string: the library loads no settings"});
-        return Locate(view, std::move(raw));
+        return Locate(positions, std::move(raw));
     }
     if (value.text.find('\0') != std::string::npos) {
         raw.push_back({value.offset, Severity::Warning,
@@ -600,8 +611,8 @@ std::vector<Finding> CheckConfigFile(const std::string& content, const std::stri
     if (CheckPayload(LibraryText(value.text), value.offset, &raw, &strSettings)) {
         inner = CheckSettings(strSettings);
     }
-    std::vector<Finding> findings = Locate(view, std::move(raw));
-    const TextPosition at = PositionOf(view, value.offset);
+    std::vector<Finding> findings = Locate(positions, std::move(raw));
+    const TextPosition at = positions.Of(value.offset);
     for (Finding& finding : inner) {
         findings.push_back({at.line, at.column, finding.severity,
                             "in the settings at " + std::to_string(finding.line) + ":" +
@@ -625,7 +636,8 @@ bool IsConfigFileRoot(const JsonNode& root) {
 }  // namespace
 
 std::vector<Finding> CheckSettings(const std::string& settings) {
-    return Locate(settings, SettingsChecker(settings).Run());
+    const TextPositions positions(settings);
+    return Locate(positions, SettingsChecker(settings, positions).Run());
 }
 
 CheckResult CheckFile(const std::string& content) {
