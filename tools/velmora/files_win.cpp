@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -49,9 +50,17 @@ bool OutputFile::Open(const std::string& path, std::string* error) {
         *error = path + ": is a directory, not a file";
         return false;
     }
-    if (fs::exists(status) && !fs::is_regular_file(status)) {
-        m_descriptor = _wopen(PathOf(path).c_str(), _O_WRONLY | _O_BINARY);
-        return m_descriptor >= 0 || Fail(ErrnoText(errno), error);
+    // Devices such as NUL and CON have their names in every directory, and no file status
+    // tells them from files: the open descriptor does. Opening a file without truncating it
+    // changes nothing.
+    const int descriptor = _wopen(PathOf(path).c_str(), _O_WRONLY | _O_BINARY);
+    if (descriptor >= 0) {
+        const HANDLE hFile = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+        if (GetFileType(hFile) != FILE_TYPE_DISK) {
+            m_descriptor = descriptor;
+            return true;
+        }
+        _close(descriptor);
     }
     m_targetPath = path;
     std::random_device randomDevice;
