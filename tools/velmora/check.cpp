@@ -27,6 +27,18 @@ const std::vector<std::string>& SettingsMemberNames() {
     return kNames;
 }
 
+// The known language names by their lower-case spelling, for suggestions.
+const std::map<std::string, std::string>& KnownNamesByLowerCase() {
+    static const std::map<std::string, std::string> kNames = [] {
+        std::map<std::string, std::string> names;
+        for (const std::string& name : KnownLanguageNames()) {
+            names[AsciiLower(name)] = name;
+        }
+        return names;
+    }();
+    return kNames;
+}
+
 // The library takes every text only up to its first NUL.
 std::string LibraryText(const std::string& text) {
     return std::string(text.c_str());
@@ -420,13 +432,11 @@ private:
         }
         std::string strMessage = "Windows reports the language name " + Quote(language) +
                                  " for no LCID: the library never uses these settings";
-        std::string strSuggestion;
-        for (const std::string& name : known) {
-            if (AsciiLower(name) == AsciiLower(language)) {
-                strSuggestion = name;
-            }
-        }
-        if (baseAllowed && AsciiLower(language) == AsciiLower(kBase)) {
+        const std::string strLower = AsciiLower(language);
+        const auto suggestion = KnownNamesByLowerCase().find(strLower);
+        const std::string strSuggestion =
+            suggestion != KnownNamesByLowerCase().end() ? suggestion->second : std::string();
+        if (baseAllowed && strLower == AsciiLower(kBase)) {
             strMessage += " (only \"Base\", spelled so, is the fallback)";
         } else if (!strSuggestion.empty()) {
             strMessage +=
