@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "crypto/base64.h"
@@ -74,7 +75,11 @@ std::vector<Finding> Locate(const TextPositions& positions, std::vector<RawFindi
 class SettingsChecker {
 public:
     SettingsChecker(const std::string& text, const TextPositions& positions)
-        : m_text(text), m_positions(positions) {}
+        : m_text(text), m_positions(positions) {
+        for (const std::string& key : BuiltInLinkKeys()) {
+            m_keyLookalikes.Add(key);
+        }
+    }
 
     std::vector<RawFinding> Run() {
         const std::string strRead = LibraryText(m_text);
@@ -278,7 +283,9 @@ private:
             if (!ReadEntry(entry, "Parameter", "custom link", &strKey, &strParameter)) {
                 continue;
             }
-            m_customKeys.push_back(strKey);
+            if (m_customKeys.insert(strKey).second) {
+                m_keyLookalikes.Add(strKey);
+            }
             NoteRepeat(
                 &firstByKey, strKey, entry.offset, "custom link " + Quote(strKey),
                 "the library uses the parameter " + Quote(m_config.GetCustomParameter(strKey)));
@@ -364,7 +371,7 @@ private:
     void CheckAgentKey(const std::string& key, const JsonNode& entry) {
         const std::vector<std::string>& builtIn = BuiltInLinkKeys();
         if (std::find(builtIn.begin(), builtIn.end(), key) != builtIn.end() ||
-            std::find(m_customKeys.begin(), m_customKeys.end(), key) != m_customKeys.end()) {
+            m_customKeys.count(key) != 0) {
             return;
         }
         std::string strMessage = "no built-in page and no custom link in \"Customs\" has the key " +
@@ -372,9 +379,7 @@ private:
                                  ": this override serves only a host that asks for the custom "
                                  "link " +
                                  Quote(key);
-        std::vector<std::string> candidates = builtIn;
-        candidates.insert(candidates.end(), m_customKeys.begin(), m_customKeys.end());
-        const std::string strLookalike = FindLookalike(key, candidates);
+        const std::string strLookalike = m_keyLookalikes.Find(key);
         if (!strLookalike.empty()) {
             strMessage +=
                 " (keys are matched exactly: the library spells it " + Quote(strLookalike) + ")";
@@ -495,7 +500,8 @@ private:
     AgentConfig m_config = AgentConfig::FromSettings(std::string());
     bool m_bSettingsStored = false;  // "Domain" is a string, so the library stores the rest
     bool m_bIdsPerLanguage = false;  // "ProdutctIds" is an object
-    std::vector<std::string> m_customKeys;
+    std::set<std::string> m_customKeys;
+    LookalikeIndex m_keyLookalikes;  // the built-in keys, then the custom keys in document order
     std::map<std::string, bool> m_refused;  // whether SetLanguage refuses a language
     std::vector<RawFinding> m_findings;
 };
