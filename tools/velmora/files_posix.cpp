@@ -97,10 +97,10 @@ bool IsUnderProc(const std::string& path) {
 }
 
 struct Target {
-    std::string path;  // what the chain of links ends at
-    bool direct;       // written in place: no regular file, or a descriptor under /proc
-    bool exists;
-    struct stat status;
+    std::string path;     // what the chain of links ends at
+    bool direct = false;  // written in place: no regular file, or a descriptor under /proc
+    bool exists = false;
+    struct stat status = {};  // of an existing file, when not under /proc
 };
 
 // Follows the symbolic links that path names, to the file the output replaces or goes to.
