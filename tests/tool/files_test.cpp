@@ -1,5 +1,6 @@
-// The tool's files: every input it cannot use is refused with one message, and an output file
-// is written whole or not at all.
+// The tool's files: every input it cannot use is refused with one message, an output file is
+// written whole or not at all, every write to standard output is checked, and an exception that
+// escapes is one line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
