@@ -1,7 +1,7 @@
 // Side-by-side benchmarks of the library's crypto, codec and configuration load against
 // OpenSSL (and RapidJSON for the load's reference pipeline), over the same buffers in the same
 // run; bench/run pairs them up. Names: "<pair>/ours" and "<pair>/peer"; growth figures are
-// "growth/<name>/1MiB" and "growth/<name>/4MiB".
+// "growth/<name>/<size>" at two sizes, such as 1MiB and 4MiB, or 10k and 40k findings.
 #define OPENSSL_SUPPRESS_DEPRECATED  // AES_set_*_key: OpenSSL's own key setup, without EVP
 #include <benchmark/benchmark.h>
 #include <openssl/aes.h>
@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "check.h"
 #include "crypto/aes.h"
 #include "crypto/aesmodes.h"
 #include "crypto/base64.h"
@@ -424,6 +425,42 @@ void Base64DecodeGrowth(benchmark::State& state, std::size_t nSize) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * nSize));
 }
 
+// --- The checker's growth with the number of findings. ---
+
+// A settings document with one finding per line: language names Windows does not report.
+std::string SettingsWithFindings(int nFindings) {
+    std::string strSettings =
+        "{\n  \"Domain\": \"https://www.example.com\",\n  \"ProdutctIds\": {\"English\": 1},\n"
+        "  \"HomeForShow\": {\n    \"English\": \"Example\"";
+    for (int i = 0; i < nFindings; ++i) {
+        strSettings += ",\n    \"Language " + std::to_string(i) + "\": \"Example\"";
+    }
+    return strSettings + "\n  }\n}\n";
+}
+
+void CheckGrowth(benchmark::State& state, int nFindings) {
+    const std::string strSettings = SettingsWithFindings(nFindings);
+    std::size_t nFound = 0;
+    for (auto _ : state) {
+        const std::vector<tool::Finding> findings = tool::CheckSettings(strSettings);
+        nFound = findings.size();
+        benchmark::DoNotOptimize(findings.data());
+    }
+    if (nFound != static_cast<std::size_t>(nFindings)) {
+        state.SkipWithError("the document does not give one finding per language");
+    }
+    state.counters["bytes"] = static_cast<double>(strSettings.size());
+}
+
+void RegisterCheckGrowth() {
+    for (const int nFindings : {10000, 40000}) {
+        const std::string strName =
+            "growth/check-findings/" + std::to_string(nFindings / 1000) + "k";
+        benchmark::RegisterBenchmark(strName.c_str(), CheckGrowth, nFindings)
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
 void RegisterAll() {
     using benchmark::RegisterBenchmark;
     RegisterBenchmark("aes128-cbc-decrypt-16KiB/ours", CbcOurs, false);
@@ -452,6 +489,7 @@ void RegisterAll() {
                           nSize)
             ->Unit(benchmark::kMillisecond);
     }
+    RegisterCheckGrowth();
 }
 
 }  // namespace

@@ -44,15 +44,16 @@ std::string ShellQuote(const std::string& text) {
 class ToolTest : public ::testing::Test {
 protected:
     ToolRun Velmora(const std::vector<std::string>& arguments,
-                    const std::string& environment = std::string()) {
+                    const std::string& environment = std::string(),
+                    const std::string& stdoutPath = std::string()) {
         std::string strCommand = environment + ShellQuote(VELMORA_TOOL_PATH);
         for (const std::string& argument : arguments) {
             strCommand += " " + ShellQuote(argument);
         }
         const fs::path outPath = m_runs.Path("stdout");
         const fs::path errPath = m_runs.Path("stderr");
-        strCommand += " >" + ShellQuote(outPath.string()) + " 2>" + ShellQuote(errPath.string()) +
-                      " </dev/null";
+        strCommand += " >" + ShellQuote(stdoutPath.empty() ? outPath.string() : stdoutPath) +
+                      " 2>" + ShellQuote(errPath.string()) + " </dev/null";
         const int iRaw = std::system(strCommand.c_str());
         const int iStatus = WIFEXITED(iRaw) ? WEXITSTATUS(iRaw) : -1;
         return {iStatus, ReadAll(outPath), ReadAll(errPath)};
@@ -299,6 +300,57 @@ TEST_F(ToolTest, FailedOutputLeavesNoFileBehind) {
     const ToolRun onDirectory = Velmora({"decrypt", PathOf("QNConfig.json"), "-o", PathOf("out")});
     EXPECT_EQ(onDirectory.status, 1);
     EXPECT_TRUE(fs::is_directory(PathOf("out")));
+}
+
+TEST_F(ToolTest, OutputThatCannotBeWrittenIsStatusOne) {
+    if (!fs::is_character_file("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    const std::string strSettings = File("settings.json", Example());
+    const std::string strConfig = PathOf("QNConfig.json");
+    ASSERT_EQ(Velmora({"encrypt", strSettings, "-o", strConfig}).status, 0);
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string stdoutPath;
+    };
+    const Case cases[] = {
+        {{"languages"}, "/dev/full"},
+        {{"decrypt", strConfig}, "/dev/full"},
+        {{"check", strConfig}, "/dev/full"},
+        {{"preview", strConfig, "--format", "json"}, "/dev/full"},
+        {{"preview", "--help"}, "/dev/full"},
+        {{"encrypt", strSettings, "-o", "/dev/full"}, ""},
+        {{"decrypt", strConfig, "-o", "/dev/full"}, ""},
+    };
+    for (const Case& item : cases) {
+        const ToolRun run = Velmora(item.arguments, std::string(), item.stdoutPath);
+        SCOPED_TRACE(::testing::PrintToString(item.arguments) + " > " + item.stdoutPath);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err.rfind("velmora: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+// Devices and the names of open descriptors are written in place, never replaced.
+TEST_F(ToolTest, OutputToWhatIsNoRegularFileIsWrittenInPlace) {
+    const std::string strConfig = PathOf("QNConfig.json");
+    ASSERT_EQ(Velmora({"encrypt", File("settings.json", Example()), "-o", strConfig}).status, 0);
+    const std::string strLink = PathOf("stdout-link");
+    ASSERT_EQ(symlink("/proc/self/fd/1", strLink.c_str()), 0);
+    for (const std::string& target : {std::string("/dev/stdout"), std::string("/dev/fd/1"),
+                                      std::string("/proc/self/fd/1"), strLink}) {
+        const ToolRun run = Velmora({"decrypt", strConfig, "-o", target});
+        EXPECT_EQ(run.status, 0) << target << ": " << run.err;
+        EXPECT_EQ(run.out, Example()) << target;
+    }
+    EXPECT_TRUE(fs::is_symlink(strLink));
+    EXPECT_EQ(fs::read_symlink(strLink), "/proc/self/fd/1");
+    const ToolRun toNull = Velmora({"decrypt", strConfig, "-o", "/dev/null"});
+    EXPECT_EQ(toNull.status, 0) << toNull.err;
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_EQ(Velmora({"decrypt", strConfig, "-o", ""}).status, 2);
 }
 
 }  // namespace

@@ -61,6 +61,9 @@ TEST(CommandLine, BadUsageExitsWithTwo) {
         {"open", kSettings, "--lcid", "0x0407"},
         {"languages", "--lcid", "x"},
         {"languages", "--lcid", "7", "German"},
+        {"encrypt", kSettings, "-o", ""},
+        {"decrypt", kSettings, "--output", ""},
+        {"preview", kSettings, "-o", ""},
     };
     for (const std::vector<std::string>& usage : usages) {
         const Outcome outcome = Velmora(usage);

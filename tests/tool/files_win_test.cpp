@@ -1,6 +1,10 @@
-// A file that another process holds without sharing cannot be read: one message, no crash.
+// Windows files: one held without sharing cannot be read (one message, no crash), and a
+// device name is written in place.
 #include <gtest/gtest.h>
 #include <windows.h>
+
+#include <filesystem>
+#include <string>
 
 #include "files.h"
 #include "support/tempdir.h"
@@ -19,6 +23,16 @@ TEST(ReadTextFile, RefusesAFileItMayNotRead) {
     CloseHandle(hFile);
     EXPECT_FALSE(file.ok);
     EXPECT_EQ(file.error.rfind(strPath + ": cannot be read", 0), 0u) << file.error;
+}
+
+// NUL is a device in every directory: written in place, with no temporary file beside it.
+TEST(WriteOutputFile, WritesADeviceInPlace) {
+    testsupport::TempDir directory;
+    for (const std::string& name : {std::string("NUL"), directory.Path("nul").string()}) {
+        std::string strError;
+        EXPECT_TRUE(tool::WriteOutputFile(name, "content", &strError)) << name << ": " << strError;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(directory.Path()));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // resolution hands to the shell, for the host that this test executable is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "public/linkmanager.h"
 #include "public/textconversion.h"
 #include "public/util/common.h"
+#include "rapidjson/document.h"
+#include "rapidjson/error/en.h"
 #include "settingssource.h"
 #include "support/workedexample.h"
 
@@ -130,6 +133,43 @@ TEST(Preview, PageLinksOnlyWebAddressesAndEscapesText) {
     EXPECT_NE(strPage.find("<a href=\"https://x.example.com/&quot;&gt;&lt;script&gt;"),
               std::string::npos);
     EXPECT_NE(strPage.find("<title>&lt;title&gt;</title>"), std::string::npos);
+}
+
+// The library takes settings texts as bytes; the JSON preview is UTF-8 whatever they hold.
+TEST(Preview, JsonIsValidWhateverBytesTheSettingsHold) {
+    const std::string strSettings =
+        "{\"Domain\": \"https://www.example.com/\xFF\",\n"
+        " \"ProdutctIds\": {\"English\": 1, \"Germ\xC3\": 2},\n"
+        " \"HomeForShow\": {\"Base\": \"\xC0\xAF\"},\n"
+        " \"Customs\": [{\"key\": \"F\xEDr\xA0\x80um\", \"Parameter\": \"a=\xF5\"}],\n"
+        " \"Agent\": {\"Base\": [{\"key\": \"Home\", \"address\": "
+        "\"https://h.example.com/\xE2\x82\"}]}}";
+    const tool::SettingsSource source = tool::LoadSettingsSource(strSettings);
+    tool::PreviewRequest request;
+    request.version = "1.2.3";
+    const std::string strJson = tool::RenderPreviewJson(tool::BuildPreview(source, request));
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseValidateEncodingFlag>(strJson.c_str(), strJson.size());
+    ASSERT_FALSE(document.HasParseError())
+        << rapidjson::GetParseError_En(document.GetParseError()) << " at "
+        << document.GetErrorOffset() << ": " << strJson;
+    ASSERT_TRUE(document.IsObject() && document["rows"].IsArray());
+    std::vector<std::string> addresses;
+    std::vector<std::string> languages;
+    for (const rapidjson::Value& row : document["rows"].GetArray()) {
+        languages.push_back(row["languageName"].GetString());
+        if (row["address"].IsString()) {
+            addresses.push_back(row["address"].GetString());
+        }
+    }
+    const std::string kFffd = "\xEF\xBF\xBD";
+    auto has = [](const std::vector<std::string>& texts, const std::string& text) {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    };
+    EXPECT_TRUE(has(addresses, "https://h.example.com/" + kFffd));
+    EXPECT_TRUE(
+        has(addresses, "https://www.example.com/" + kFffd + "/go?pid=1&a=" + kFffd + "&v=1.2.3"));
+    EXPECT_TRUE(has(languages, "Germ" + kFffd));
 }
 
 }  // namespace

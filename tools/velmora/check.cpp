@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "crypto/base64.h"
@@ -27,6 +28,18 @@ const std::vector<std::string>& SettingsMemberNames() {
     return kNames;
 }
 
+// The known language names by their lower-case spelling, for suggestions.
+const std::map<std::string, std::string>& KnownNamesByLowerCase() {
+    static const std::map<std::string, std::string> kNames = [] {
+        std::map<std::string, std::string> names;
+        for (const std::string& name : KnownLanguageNames()) {
+            names[AsciiLower(name)] = name;
+        }
+        return names;
+    }();
+    return kNames;
+}
+
 // The library takes every text only up to its first NUL.
 std::string LibraryText(const std::string& text) {
     return std::string(text.c_str());
@@ -47,12 +60,12 @@ struct RawFinding {
     std::string message;
 };
 
-std::vector<Finding> Locate(const std::string& text, std::vector<RawFinding> raw) {
+std::vector<Finding> Locate(const TextPositions& positions, std::vector<RawFinding> raw) {
     std::stable_sort(raw.begin(), raw.end(),
                      [](const RawFinding& a, const RawFinding& b) { return a.offset < b.offset; });
     std::vector<Finding> findings;
     for (RawFinding& item : raw) {
-        const TextPosition position = PositionOf(text, item.offset);
+        const TextPosition position = positions.Of(item.offset);
         findings.push_back(
             {position.line, position.column, item.severity, std::move(item.message)});
     }
@@ -61,7 +74,12 @@ std::vector<Finding> Locate(const std::string& text, std::vector<RawFinding> raw
 
 class SettingsChecker {
 public:
-    explicit SettingsChecker(const std::string& text) : m_text(text) {}
+    SettingsChecker(const std::string& text, const TextPositions& positions)
+        : m_text(text), m_positions(positions) {
+        for (const std::string& key : BuiltInLinkKeys()) {
+            m_keyLookalikes.Add(key);
+        }
+    }
 
     std::vector<RawFinding> Run() {
         const std::string strRead = LibraryText(m_text);
@@ -265,7 +283,9 @@ private:
             if (!ReadEntry(entry, "Parameter", "custom link", &strKey, &strParameter)) {
                 continue;
             }
-            m_customKeys.push_back(strKey);
+            if (m_customKeys.insert(strKey).second) {
+                m_keyLookalikes.Add(strKey);
+            }
             NoteRepeat(
                 &firstByKey, strKey, entry.offset, "custom link " + Quote(strKey),
                 "the library uses the parameter " + Quote(m_config.GetCustomParameter(strKey)));
@@ -351,7 +371,7 @@ private:
     void CheckAgentKey(const std::string& key, const JsonNode& entry) {
         const std::vector<std::string>& builtIn = BuiltInLinkKeys();
         if (std::find(builtIn.begin(), builtIn.end(), key) != builtIn.end() ||
-            std::find(m_customKeys.begin(), m_customKeys.end(), key) != m_customKeys.end()) {
+            m_customKeys.count(key) != 0) {
             return;
         }
         std::string strMessage = "no built-in page and no custom link in \"Customs\" has the key " +
@@ -359,9 +379,7 @@ private:
                                  ": this override serves only a host that asks for the custom "
                                  "link " +
                                  Quote(key);
-        std::vector<std::string> candidates = builtIn;
-        candidates.insert(candidates.end(), m_customKeys.begin(), m_customKeys.end());
-        const std::string strLookalike = FindLookalike(key, candidates);
+        const std::string strLookalike = m_keyLookalikes.Find(key);
         if (!strLookalike.empty()) {
             strMessage +=
                 " (keys are matched exactly: the library spells it " + Quote(strLookalike) + ")";
@@ -419,13 +437,11 @@ private:
         }
         std::string strMessage = "Windows reports the language name " + Quote(language) +
                                  " for no LCID: the library never uses these settings";
-        std::string strSuggestion;
-        for (const std::string& name : known) {
-            if (AsciiLower(name) == AsciiLower(language)) {
-                strSuggestion = name;
-            }
-        }
-        if (baseAllowed && AsciiLower(language) == AsciiLower(kBase)) {
+        const std::string strLower = AsciiLower(language);
+        const auto suggestion = KnownNamesByLowerCase().find(strLower);
+        const std::string strSuggestion =
+            suggestion != KnownNamesByLowerCase().end() ? suggestion->second : std::string();
+        if (baseAllowed && strLower == AsciiLower(kBase)) {
             strMessage += " (only \"Base\", spelled so, is the fallback)";
         } else if (!strSuggestion.empty()) {
             strMessage +=
@@ -442,7 +458,14 @@ private:
             KnownLanguageNames().count(language) == 0) {
             return;
         }
-        if (FindSelection(m_config, language).way == LanguageSelection::Way::Refused) {
+        // Asking the library copies the settings, so each language is asked once.
+        auto known = m_refused.find(language);
+        if (known == m_refused.end()) {
+            const bool bRefused =
+                FindSelection(m_config, language).way == LanguageSelection::Way::Refused;
+            known = m_refused.emplace(language, bRefused).first;
+        }
+        if (known->second) {
             Warning(offset, "SetLanguage refuses " + Quote(language) +
                                 ", which has no product id: no host selects it, so the library "
                                 "never uses these settings");
@@ -468,15 +491,18 @@ private:
     }
 
     std::string At(std::size_t offset) const {
-        const TextPosition position = PositionOf(m_text, offset);
+        const TextPosition position = m_positions.Of(offset);
         return std::to_string(position.line) + ":" + std::to_string(position.column);
     }
 
     const std::string& m_text;
+    const TextPositions& m_positions;
     AgentConfig m_config = AgentConfig::FromSettings(std::string());
     bool m_bSettingsStored = false;  // "Domain" is a string, so the library stores the rest
     bool m_bIdsPerLanguage = false;  // "ProdutctIds" is an object
-    std::vector<std::string> m_customKeys;
+    std::set<std::string> m_customKeys;
+    LookalikeIndex m_keyLookalikes;  // the built-in keys, then the custom keys in document order
+    std::map<std::string, bool> m_refused;  // whether SetLanguage refuses a language
     std::vector<RawFinding> m_findings;
 };
 
@@ -555,6 +581,7 @@ bool CheckPayload(const std::string& payload, std::size_t offset, std::vector<Ra
 
 std::vector<Finding> CheckConfigFile(const std::string& content, const std::string& view,
                                      const JsonNode& root) {
+    const TextPositions positions(view);
     std::vector<RawFinding> raw;
     if (StartsWithByteOrderMark(content)) {
         raw.push_back({0, Severity::Error,
@@ -575,11 +602,11 @@ std::vector<Finding> CheckConfigFile(const std::string& content, const std::stri
                                "so: it loads no settings"});
             }
         }
-        return Locate(view, std::move(raw));
+        return Locate(positions, std::move(raw));
     }
     for (const JsonMember& member : root.members) {
         if (member.name == kPayloadMember && &member != payload) {
-            const TextPosition first = PositionOf(view, payload->nameOffset);
+            const TextPosition first = positions.Of(payload->nameOffset);
             raw.push_back({member.nameOffset, Severity::Warning,
                            "repeated member \"Velmora\": the library uses the first one, at " +
                                std::to_string(first.line) + ":" + std::to_string(first.column)});
@@ -589,7 +616,7 @@ std::vector<Finding> CheckConfigFile(const std::string& content, const std::stri
     if (!value.IsString()) {
         raw.push_back({value.offset, Severity::Error,
                        "\"Velmora\" is not a string: the library loads no settings"});
-        return Locate(view, std::move(raw));
+        return Locate(positions, std::move(raw));
     }
     if (value.text.find('\0') != std::string::npos) {
         raw.push_back({value.offset, Severity::Warning,
@@ -600,8 +627,8 @@ std::vector<Finding> CheckConfigFile(const std::string& content, const std::stri
     if (CheckPayload(LibraryText(value.text), value.offset, &raw, &strSettings)) {
         inner = CheckSettings(strSettings);
     }
-    std::vector<Finding> findings = Locate(view, std::move(raw));
-    const TextPosition at = PositionOf(view, value.offset);
+    std::vector<Finding> findings = Locate(positions, std::move(raw));
+    const TextPosition at = positions.Of(value.offset);
     for (Finding& finding : inner) {
         findings.push_back({at.line, at.column, finding.severity,
                             "in the settings at " + std::to_string(finding.line) + ":" +
@@ -625,7 +652,8 @@ bool IsConfigFileRoot(const JsonNode& root) {
 }  // namespace
 
 std::vector<Finding> CheckSettings(const std::string& settings) {
-    return Locate(settings, SettingsChecker(settings).Run());
+    const TextPositions positions(settings);
+    return Locate(positions, SettingsChecker(settings, positions).Run());
 }
 
 CheckResult CheckFile(const std::string& content) {

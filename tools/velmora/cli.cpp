@@ -93,6 +93,15 @@ int RunCommandLine(int argc, const char* const* argv, Streams streams) {
         const int iStatus = app.exit(error, streams.out, streams.err);
         return iStatus == 0 ? kExitSuccess : kExitUsage;
     }
+    // An empty -o would otherwise mean standard output without a word.
+    for (CLI::App* command : {encrypt, decrypt, previewCommand}) {
+        if (*command && command->count("--output") > 0 &&
+            (command == previewCommand ? preview.outputPath : strOutput).empty()) {
+            streams.err << "velmora: " << command->get_name()
+                        << ": -o, --output: an empty path names no file\n";
+            return kExitUsage;
+        }
+    }
     preview.hasCustom = previewCommand->count("--custom") > 0;
     open.hasCustom = openCommand->count("--custom") > 0;
 

@@ -34,7 +34,7 @@ int Emit(const std::string& outputPath, const std::string& content, Streams stre
         return streams.out.flush() ? kExitSuccess : kExitFailure;
     }
     std::string strError;
-    if (!WriteFileAtomically(outputPath, content, &strError)) {
+    if (!WriteOutputFile(outputPath, content, &strError)) {
         streams.err << "velmora: " << strError << "\n";
         return kExitFailure;
     }

@@ -1,5 +1,6 @@
 #include "jsondocument.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <utility>
@@ -193,18 +194,96 @@ JsonParseResult ParseJson(const std::string& text, std::size_t startOffset) {
     return result;
 }
 
-TextPosition PositionOf(const std::string& text, std::size_t offset) {
-    TextPosition position{1, 1};
-    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-        const unsigned char ch = static_cast<unsigned char>(text[i]);
-        if (ch == '\n') {
-            ++position.line;
-            position.column = 1;
-        } else if ((ch & 0xC0) != 0x80) {
-            ++position.column;
+namespace {
+
+// Characters are counted in stretches of this many bytes between the table's entries.
+constexpr std::size_t kStride = 256;
+
+bool IsContinuationByte(char ch) {
+    return (static_cast<unsigned char>(ch) & 0xC0) == 0x80;
+}
+
+}  // namespace
+
+TextPositions::TextPositions(const std::string& text) : m_text(text) {
+    m_lineStarts.push_back(0);
+    m_charactersAt.reserve(text.size() / kStride + 1);
+    std::size_t nCharacters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i % kStride == 0) {
+            m_charactersAt.push_back(nCharacters);
         }
+        if (text[i] == '\n') {
+            m_lineStarts.push_back(i + 1);
+        }
+        nCharacters += IsContinuationByte(text[i]) ? 0 : 1;
     }
-    return position;
+    m_charactersAt.push_back(nCharacters);
+}
+
+std::size_t TextPositions::CharactersBefore(std::size_t offset) const {
+    const std::size_t start = offset / kStride * kStride;
+    std::size_t nCharacters = m_charactersAt[offset / kStride];
+    for (std::size_t i = start; i < offset; ++i) {
+        nCharacters += IsContinuationByte(m_text[i]) ? 0 : 1;
+    }
+    return nCharacters;
+}
+
+TextPosition TextPositions::Of(std::size_t offset) const {
+    offset = std::min(offset, m_text.size());
+    // The last line that starts at or before the offset.
+    const auto line = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), offset) - 1;
+    // A line feed ends its line and is no character of the next, so it is never counted.
+    const std::size_t nColumn = CharactersBefore(offset) - CharactersBefore(*line);
+    return {static_cast<int>(line - m_lineStarts.begin()) + 1, static_cast<int>(nColumn) + 1};
+}
+
+std::string ValidUtf8(const std::string& text) {
+    static const char kReplacement[] = "\xEF\xBF\xBD";
+    std::string strValid;
+    strValid.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            strValid += text[i++];
+            continue;
+        }
+        // The length of the sequence and the range of its second byte (Unicode table 3-7).
+        std::size_t nLength = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            nLength = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            nLength = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            nLength = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        }
+        std::size_t end = i + 1;
+        while (nLength != 0 && end < i + nLength && end < text.size()) {
+            const unsigned char next = static_cast<unsigned char>(text[end]);
+            if (next < low || next > high) {
+                break;
+            }
+            low = 0x80;
+            high = 0xBF;
+            ++end;
+        }
+        if (nLength != 0 && end == i + nLength) {
+            strValid.append(text, i, nLength);
+        } else {
+            // The lead byte and the continuation bytes that fit it form one ill-formed part.
+            strValid += kReplacement;
+        }
+        i = end;
+    }
+    return strValid;
 }
 
 std::string Quote(const std::string& text) {

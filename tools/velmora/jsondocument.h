@@ -48,12 +48,32 @@ struct JsonParseResult {
 // from the start of text. Values nested deeper than settings ever are stay out of the tree.
 JsonParseResult ParseJson(const std::string& text, std::size_t startOffset = 0);
 
-// One-based line and column of an offset: lines end at LF, columns count characters.
+// One-based line and column of an offset: lines end at LF, columns count characters (every
+// byte that is not a UTF-8 continuation byte).
 struct TextPosition {
     int line;
     int column;
 };
-TextPosition PositionOf(const std::string& text, std::size_t offset);
+
+// The positions of one text, answered in logarithmic time from tables built in one pass, so
+// that reporting many findings stays linear in the text.
+class TextPositions {
+public:
+    // Keeps a reference: text must outlive this object.
+    explicit TextPositions(const std::string& text);
+    // An offset past the end is taken as the end.
+    TextPosition Of(std::size_t offset) const;
+
+private:
+    std::size_t CharactersBefore(std::size_t offset) const;
+
+    const std::string& m_text;
+    std::vector<std::size_t> m_lineStarts;    // the offset of every line's first byte
+    std::vector<std::size_t> m_charactersAt;  // characters before every kStride-th byte
+};
+
+// A JSON text value as valid UTF-8: every maximal ill-formed sequence becomes U+FFFD.
+std::string ValidUtf8(const std::string& text);
 
 // A human-readable quotation of a JSON text value: escapes for quotes, backslashes and control
 // characters.

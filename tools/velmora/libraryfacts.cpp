@@ -1,6 +1,7 @@
 #include "libraryfacts.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "linknames.h"
 #include "platform/lcidtable.h"
@@ -132,6 +133,11 @@ bool LooksLike(const std::string& text, const std::string& name) {
     if (text == name || text.empty()) {
         return false;
     }
+    // No fewer edits than the difference in length: most names need no table of distances.
+    const std::size_t nLonger = std::max(text.size(), name.size());
+    if (nLonger - std::min(text.size(), name.size()) > ToleranceFor(name)) {
+        return false;
+    }
     return EditDistance(AsciiLower(text), AsciiLower(name)) <= ToleranceFor(name);
 }
 
@@ -149,6 +155,62 @@ std::string FindLookalike(const std::string& text, const std::vector<std::string
         }
     }
     return strClosest;
+}
+
+namespace {
+
+// The variants of a name grow with the square of its length; longer names are compared
+// directly.
+constexpr std::size_t kMaxIndexedLength = 64;
+
+// The text with up to two of its characters deleted, in every way.
+std::unordered_set<std::string> DeletionVariants(const std::string& text) {
+    std::unordered_set<std::string> variants{text};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::string strOnce = text;
+        strOnce.erase(i, 1);
+        for (std::size_t j = i; j < strOnce.size(); ++j) {
+            std::string strTwice = strOnce;
+            strTwice.erase(j, 1);
+            variants.insert(std::move(strTwice));
+        }
+        variants.insert(std::move(strOnce));
+    }
+    return variants;
+}
+
+}  // namespace
+
+void LookalikeIndex::Add(const std::string& name) {
+    const std::size_t index = m_names.size();
+    m_names.push_back(name);
+    if (name.size() > kMaxIndexedLength) {
+        m_unindexed.push_back(index);
+        return;
+    }
+    for (const std::string& variant : DeletionVariants(AsciiLower(name))) {
+        m_byVariant[variant].push_back(index);
+    }
+}
+
+std::string LookalikeIndex::Find(const std::string& text) const {
+    std::vector<std::size_t> candidates = m_unindexed;
+    if (text.size() <= kMaxIndexedLength + 2) {
+        for (const std::string& variant : DeletionVariants(AsciiLower(text))) {
+            const auto found = m_byVariant.find(variant);
+            if (found != m_byVariant.end()) {
+                candidates.insert(candidates.end(), found->second.begin(), found->second.end());
+            }
+        }
+    }
+    // In the names' order, so that ties go to the first name, as in FindLookalike.
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    std::vector<std::string> names;
+    for (const std::size_t index : candidates) {
+        names.push_back(m_names[index]);
+    }
+    return FindLookalike(text, names);
 }
 
 }  // namespace tool

@@ -275,8 +275,10 @@ std::string RenderPreviewText(const Preview& preview) {
 std::string RenderPreviewJson(const Preview& preview) {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    // Settings texts may hold any bytes; JSON text must be UTF-8.
     auto writeText = [&writer](const std::string& text) {
-        writer.String(text.c_str(), static_cast<rapidjson::SizeType>(text.size()));
+        const std::string strValid = ValidUtf8(text);
+        writer.String(strValid.c_str(), static_cast<rapidjson::SizeType>(strValid.size()));
     };
     writer.StartObject();
     writer.Key("version");
