@@ -31,6 +31,10 @@ T* LookupHandleAs(HANDLE handle) {
     return dynamic_cast<T*>(LookupHandle(handle));
 }
 
+// The descriptor behind a handle that CreateFileW opened; -1 for any other handle. It stays
+// the handle's: CloseHandle closes it.
+int FileDescriptorOf(HANDLE file);
+
 // A zero-terminated UTF-16 path as the UTF-8 bytes the system calls take. A null path gives
 // the empty text; an unpaired surrogate becomes U+FFFD.
 std::string PathToUtf8(LPCWSTR path);
