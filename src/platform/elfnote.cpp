@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "rapidjson/document.h"
@@ -109,8 +110,10 @@ Search FindPackageNote(const FieldReader& file, const NoteArea& area, std::uint6
             !file.Unsigned(at + 8, 4, &type)) {
             return Search::NotHere;
         }
+        // The descriptor and the next note start at the area's alignment, counted from the
+        // start of the note.
         const std::uint64_t name = at + kNoteHeaderSize;
-        const std::uint64_t desc = name + AlignUp(nameSize, area.alignment);
+        const std::uint64_t desc = at + AlignUp(kNoteHeaderSize + nameSize, area.alignment);
         if (desc > end || descSize > end - desc) {
             return Search::NotHere;
         }
@@ -125,7 +128,7 @@ Search FindPackageNote(const FieldReader& file, const NoteArea& area, std::uint6
             *descriptorSize = descSize;
             return Search::Found;
         }
-        const std::uint64_t next = desc + AlignUp(descSize, area.alignment);
+        const std::uint64_t next = at + AlignUp(desc - at + descSize, area.alignment);
         if (next >= end) {
             break;
         }
@@ -215,6 +218,10 @@ bool FindPackageVersion(ByteSource& source, pe::VersionNumbers* version) {
 bool ParsePackageVersion(const char* text, std::size_t size, pe::VersionNumbers* version) {
     while (size > 0 && text[size - 1] == '\0') {
         --size;
+    }
+    // The parser would take a zero byte for the end of the text and ignore what follows it.
+    if (text == nullptr || std::memchr(text, '\0', size) != nullptr) {
+        return false;
     }
     rapidjson::Document document;
     document.Parse<rapidjson::kParseIterativeFlag>(text, size);
