@@ -1,7 +1,7 @@
 // Side-by-side benchmarks of the library's crypto, codec and configuration load against
 // OpenSSL (and RapidJSON for the load's reference pipeline), over the same buffers in the same
 // run; bench/run pairs them up. Names: "<pair>/ours" and "<pair>/peer"; growth figures are
-// "growth/<name>/1MiB" and "growth/<name>/4MiB".
+// "growth/<name>/1MiB" and "growth/<name>/4MiB" (256MiB for the version read).
 #define OPENSSL_SUPPRESS_DEPRECATED  // AES_set_*_key: OpenSSL's own key setup, without EVP
 #include <benchmark/benchmark.h>
 #include <openssl/aes.h>
@@ -30,6 +30,7 @@
 #include "crypto/sha1.h"
 #include "public/agentconfig.h"
 #include "public/textconversion.h"
+#include "public/util/common.h"
 #include "rapidjson/document.h"
 #include "velmora/payloadsettings.h"
 
@@ -424,6 +425,31 @@ void Base64DecodeGrowth(benchmark::State& state, std::size_t nSize) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * nSize));
 }
 
+// --- Version read of a host: it costs what it reads, not what the file holds. ---
+
+// This executable, which carries a package note, as a host of `nSize` bytes: a copy whose rest
+// is a hole, so that a huge host costs no disk. Removed with the fixture's directory.
+std::wstring SparseHost(std::size_t nSize) {
+    const std::filesystem::path path =
+        Fixture().directory / ("host-" + std::to_string(nSize / kMiB) + "MiB");
+    std::filesystem::copy_file("/proc/self/exe", path,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::resize_file(path, nSize);
+    return path.wstring();
+}
+
+void VersionReadGrowth(benchmark::State& state, std::size_t nSize) {
+    const std::wstring wsHost = SparseHost(nSize);
+    if (GetVersionText(wsHost, 3) != L"2.5.14") {
+        state.SkipWithError("the host's package note gives no version");
+        return;
+    }
+    for (auto _ : state) {
+        std::wstring wsVersion = GetVersionText(wsHost, 3);
+        benchmark::DoNotOptimize(wsVersion.data());
+    }
+}
+
 void RegisterAll() {
     using benchmark::RegisterBenchmark;
     RegisterBenchmark("aes128-cbc-decrypt-16KiB/ours", CbcOurs, false);
@@ -451,6 +477,12 @@ void RegisterAll() {
         RegisterBenchmark(("growth/base64-decode-text/" + strSize).c_str(), Base64DecodeGrowth,
                           nSize)
             ->Unit(benchmark::kMillisecond);
+    }
+    for (const std::size_t nSize : {kMiB, 256 * kMiB}) {
+        RegisterBenchmark(
+            ("growth/version-read-elf-host/" + std::to_string(nSize / kMiB) + "MiB").c_str(),
+            VersionReadGrowth, nSize)
+            ->Unit(benchmark::kMicrosecond);
     }
 }
 
