@@ -84,9 +84,12 @@ private:
             if (count < 0 && errno == EINTR) {
                 continue;
             }
-            if (count <= 0) {
-                m_error = count < 0 ? errno : 0;  // at 0 the file shrank: it holds no version
+            if (count < 0) {
+                m_error = errno;
                 return false;
+            }
+            if (count == 0) {
+                return false;  // the file shrank under the reader: it holds no version
             }
             out += count;
             offset += static_cast<std::uint64_t>(count);
