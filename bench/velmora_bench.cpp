@@ -1,7 +1,8 @@
 // Side-by-side benchmarks of the library's crypto, codec and configuration load against
 // OpenSSL (and RapidJSON for the load's reference pipeline), over the same buffers in the same
 // run; bench/run pairs them up. Names: "<pair>/ours" and "<pair>/peer"; growth figures are
-// "growth/<name>/<size>" at two sizes, such as 1MiB and 4MiB, or 10k and 40k findings.
+// "growth/<name>/<size>" at two sizes, such as 1MiB and 4MiB, 1MiB and 256MiB, or 10k and 40k
+// findings.
 #define OPENSSL_SUPPRESS_DEPRECATED  // AES_set_*_key: OpenSSL's own key setup, without EVP
 #include <benchmark/benchmark.h>
 #include <openssl/aes.h>
@@ -31,6 +32,7 @@
 #include "crypto/sha1.h"
 #include "public/agentconfig.h"
 #include "public/textconversion.h"
+#include "public/util/common.h"
 #include "rapidjson/document.h"
 #include "velmora/payloadsettings.h"
 
@@ -461,6 +463,31 @@ void RegisterCheckGrowth() {
     }
 }
 
+// --- Version read of a host: it costs what it reads, not what the file holds. ---
+
+// This executable, which carries a package note, as a host of `nSize` bytes: a copy whose rest
+// is a hole, so that a huge host costs no disk. Removed with the fixture's directory.
+std::wstring SparseHost(std::size_t nSize) {
+    const std::filesystem::path path =
+        Fixture().directory / ("host-" + std::to_string(nSize / kMiB) + "MiB");
+    std::filesystem::copy_file("/proc/self/exe", path,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::resize_file(path, nSize);
+    return path.wstring();
+}
+
+void VersionReadGrowth(benchmark::State& state, std::size_t nSize) {
+    const std::wstring wsHost = SparseHost(nSize);
+    if (GetVersionText(wsHost, 3) != L"2.5.14") {
+        state.SkipWithError("the host's package note gives no version");
+        return;
+    }
+    for (auto _ : state) {
+        std::wstring wsVersion = GetVersionText(wsHost, 3);
+        benchmark::DoNotOptimize(wsVersion.data());
+    }
+}
+
 void RegisterAll() {
     using benchmark::RegisterBenchmark;
     RegisterBenchmark("aes128-cbc-decrypt-16KiB/ours", CbcOurs, false);
@@ -490,6 +517,12 @@ void RegisterAll() {
             ->Unit(benchmark::kMillisecond);
     }
     RegisterCheckGrowth();
+    for (const std::size_t nSize : {kMiB, 256 * kMiB}) {
+        RegisterBenchmark(
+            ("growth/version-read-elf-host/" + std::to_string(nSize / kMiB) + "MiB").c_str(),
+            VersionReadGrowth, nSize)
+            ->Unit(benchmark::kMicrosecond);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// Arbitrary files through the version-resource reader: whatever it finds lies inside the bytes
-// it was given, and the values a version query asks for lie inside the block. Images in which
-// a version block is found also go through the file-level calls and the version text, as a
-// file on disk.
+// Arbitrary files through the version-resource reader and the package-note reader: whatever
+// they find lies inside the bytes they were given, and the values a version query asks for lie
+// inside the block. Files in which a version is found also go through the file-level calls and
+// the version text, as a file on disk.
 #include <unistd.h>
 
 #include <cstddef>
@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "fuzz/fuzzsupport.h"
+#include "platform/bytesource.h"
+#include "platform/elfnote.h"
 #include "platform/peversion.h"
 #include "platform/platform.h"
 #include "public/util/common.h"
@@ -69,6 +71,21 @@ void CheckFileLevel(const std::uint8_t* data, std::size_t size) {
     }
 }
 
+// A file that the note reader finds a version in must also give it through the version calls.
+void CheckPackageNote(const std::uint8_t* data, std::size_t size) {
+    platform::MemoryBytes bytes(data, size);
+    platform::pe::VersionNumbers version{};
+    if (!platform::elf::FindPackageVersion(bytes, &version)) {
+        return;
+    }
+    CheckFileLevel(data, size);
+    std::wstring wsExpected;
+    for (const std::uint16_t number : version) {
+        wsExpected += (wsExpected.empty() ? L"" : L".") + std::to_wstring(number);
+    }
+    Require(GetVersionText(WidePath(g_strImagePath), 4) == wsExpected);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -84,6 +101,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     platform::pe::VersionBlockLocation location;
     if (!platform::pe::FindVersionBlock(data, size, &location)) {
+        CheckPackageNote(data, size);
         return 0;
     }
     Require(location.offset <= size && location.size <= size - location.offset);

@@ -4,26 +4,26 @@ namespace platform {
 namespace pe {
 namespace {
 
-// Bounds-checked little-endian reads from a byte range: a read that does not fit fails
-// instead of touching memory outside the range. Offsets are 64-bit so that no sum of 32-bit
-// fields from the file can wrap.
+// Bounds-checked little-endian reads from the window [base, base + size) of a byte source: a
+// read that does not fit fails instead of reaching outside the window. Offsets are 64-bit so
+// that no sum of 32-bit fields from the file can wrap.
 class ByteReader {
 public:
-    ByteReader(const std::uint8_t* data, std::size_t size)
-        : m_data(data), m_size(data != nullptr ? size : 0) {}
+    ByteReader(ByteSource& source, std::uint64_t base, std::uint64_t size)
+        : m_source(source), m_base(base), m_size(size) {}
 
-    std::size_t Size() const { return m_size; }
+    std::uint64_t Size() const { return m_size; }
 
     bool Fits(std::uint64_t offset, std::uint64_t length) const {
         return offset <= m_size && length <= m_size - offset;
     }
 
     bool U16(std::uint64_t offset, std::uint16_t* value) const {
-        if (!Fits(offset, 2)) {
+        std::uint8_t bytes[2];
+        if (!Fits(offset, 2) || !m_source.Read(m_base + offset, bytes, 2)) {
             return false;
         }
-        const std::uint8_t* p = m_data + offset;
-        *value = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+        *value = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
         return true;
     }
 
@@ -38,8 +38,9 @@ public:
     }
 
 private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
+    ByteSource& m_source;
+    std::uint64_t m_base;
+    std::uint64_t m_size;
 };
 
 constexpr std::uint16_t kDosSignature = 0x5A4D;     // "MZ"
@@ -233,9 +234,8 @@ bool FindChild(const ByteReader& block, const Node& parent, const std::wstring& 
 
 }  // namespace
 
-bool FindVersionBlock(const std::uint8_t* image, std::size_t imageSize,
-                      VersionBlockLocation* location) {
-    const ByteReader file(image, imageSize);
+bool FindVersionBlock(ByteSource& image, VersionBlockLocation* location) {
+    const ByteReader file(image, 0, image.Size());
     std::uint16_t dosSignature = 0;
     std::uint32_t peOffset = 0;
     std::uint32_t peSignature = 0;
@@ -277,7 +277,7 @@ bool FindVersionBlock(const std::uint8_t* image, std::size_t imageSize,
     }
     // The directory tree addresses everything relative to its own start and may fill the rest
     // of its section.
-    const ByteReader resources(image + resourceOffset, static_cast<std::size_t>(resourceAvailable));
+    const ByteReader resources(image, resourceOffset, resourceAvailable);
     std::uint32_t namesDirectory = 0;
     std::uint32_t languagesDirectory = 0;
     std::uint32_t dataEntry = 0;
@@ -296,14 +296,21 @@ bool FindVersionBlock(const std::uint8_t* image, std::size_t imageSize,
         blockLength > dataSize) {
         return false;
     }
-    location->offset = static_cast<std::size_t>(dataOffset);
+    location->offset = static_cast<std::size_t>(dataOffset);  // below 4 GiB, as PE offsets are
     location->size = blockLength;
     return true;
 }
 
+bool FindVersionBlock(const std::uint8_t* image, std::size_t imageSize,
+                      VersionBlockLocation* location) {
+    MemoryBytes bytes(image, imageSize);
+    return FindVersionBlock(bytes, location);
+}
+
 bool FindVersionValue(const std::uint8_t* block, std::size_t blockSize,
                       const std::wstring& subBlock, VersionValue* value) {
-    const ByteReader reader(block, blockSize);
+    MemoryBytes bytes(block, blockSize);
+    const ByteReader reader(bytes, 0, bytes.Size());
     Node node;
     if (!ParseNode(reader, 0, reader.Size(), &node)) {
         return false;
@@ -327,6 +334,37 @@ bool FindVersionValue(const std::uint8_t* block, std::size_t blockSize,
     value->valueLength = node.valueLength;
     value->isText = node.isText;
     return true;
+}
+
+std::vector<std::uint8_t> BuildVersionBlock(const VersionNumbers& version) {
+    static const char16_t kKey[] = u"VS_VERSION_INFO";
+    constexpr std::uint32_t kFixedSignature = 0xFEEF04BDu;
+    constexpr std::uint32_t kFixedStructVersion = 0x00010000u;
+    constexpr std::size_t kFixedSize = 13 * 4;  // VS_FIXEDFILEINFO
+    const std::size_t valueOffset = Align4(kNodeHeaderSize + sizeof kKey);
+    std::vector<std::uint8_t> block(valueOffset + kFixedSize, 0);
+    auto put16 = [&block](std::size_t offset, std::uint32_t value) {
+        block[offset] = static_cast<std::uint8_t>(value);
+        block[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+    };
+    auto put32 = [&put16](std::size_t offset, std::uint32_t value) {
+        put16(offset, value & 0xFFFF);
+        put16(offset + 2, value >> 16);
+    };
+    put16(0, static_cast<std::uint32_t>(block.size()));
+    put16(2, kFixedSize);
+    for (std::size_t unit = 0; kKey[unit] != 0; ++unit) {
+        put16(kNodeHeaderSize + 2 * unit, kKey[unit]);
+    }
+    const std::uint32_t high = std::uint32_t{version[0]} << 16 | version[1];
+    const std::uint32_t low = std::uint32_t{version[2]} << 16 | version[3];
+    put32(valueOffset, kFixedSignature);
+    put32(valueOffset + 4, kFixedStructVersion);
+    for (const std::size_t field : {8, 16}) {  // the file version, then the product version
+        put32(valueOffset + field, high);
+        put32(valueOffset + field + 4, low);
+    }
+    return block;
 }
 
 }  // namespace pe

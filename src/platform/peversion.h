@@ -8,9 +8,13 @@
 #ifndef VELMORA_PLATFORM_PEVERSION_H
 #define VELMORA_PLATFORM_PEVERSION_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/bytesource.h"
 
 namespace platform {
 namespace pe {
@@ -27,6 +31,9 @@ struct VersionBlockLocation {
 // resource, or the resource is cut short or points outside them.
 bool FindVersionBlock(const std::uint8_t* image, std::size_t imageSize,
                       VersionBlockLocation* location);
+// The same over a source read on demand: only the headers, the section table and the resource
+// directory are read, however large the image.
+bool FindVersionBlock(ByteSource& image, VersionBlockLocation* location);
 
 // One value of a version block.
 struct VersionValue {
@@ -43,6 +50,13 @@ struct VersionValue {
 // record VS_FIXEDFILEINFO. Each wchar_t of the path holds one UTF-16 unit.
 bool FindVersionValue(const std::uint8_t* block, std::size_t blockSize,
                       const std::wstring& subBlock, VersionValue* value);
+
+// Four version numbers, most significant first: {2, 5, 14, 301} is 2.5.14.301.
+using VersionNumbers = std::array<std::uint16_t, 4>;
+
+// A version block that holds only the root and its fixed record, whose product and file
+// versions are both `version`: how a file that carries its version some other way is shown.
+std::vector<std::uint8_t> BuildVersionBlock(const VersionNumbers& version);
 
 }  // namespace pe
 }  // namespace platform

@@ -37,8 +37,8 @@ std::vector<OpenCall> WaitForOpenCalls(std::size_t count, std::chrono::milliseco
 // How many times the library opened a file whose name ends in `fileName` since StartObserving.
 int CountFileOpens(const std::string& fileName);
 
-// The product version that the test executable's version resource gives (three numbers), or the
-// empty text where executables carry no version resource.
+// The product version that the test executable's version resource or package note gives (three
+// numbers).
 std::string ExpectedHostVersion();
 
 }  // namespace hostenv

@@ -144,7 +144,7 @@ int CountFileOpens(const std::string& fileName) {
 }
 
 std::string ExpectedHostVersion() {
-    return "";
+    return "2.5.14";  // of the host's package note, "2.5.14-1"
 }
 
 }  // namespace hostenv

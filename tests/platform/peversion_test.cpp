@@ -158,6 +158,33 @@ TEST(FindVersionValue, PathsAreCaseBlindAndSkipEmptyComponents) {
     EXPECT_EQ(value.byteSize, 52u);
 }
 
+TEST(BuildVersionBlock, HoldsTheFixedRecordAlone) {
+    struct Case {
+        platform::pe::VersionNumbers version;
+        std::uint32_t high;
+        std::uint32_t low;
+    };
+    const Case kCases[] = {
+        {{2, 5, 14, 0}, 0x00020005u, 0x000E0000u},
+        {{65535, 0, 32768, 1}, 0xFFFF0000u, 0x80000001u},
+        {{0, 0, 0, 0}, 0, 0},
+    };
+    for (const Case& testCase : kCases) {
+        const std::vector<std::uint8_t> bytes = platform::pe::BuildVersionBlock(testCase.version);
+        const std::string block(bytes.begin(), bytes.end());
+        ASSERT_EQ(U16At(block, 0), block.size());
+        const ReadVersion version = ReadFixedInfo(block);
+        ASSERT_TRUE(version.found);
+        EXPECT_EQ(version.productMS, testCase.high);
+        EXPECT_EQ(version.productLS, testCase.low);
+        EXPECT_EQ(version.fileMS, testCase.high);
+        EXPECT_EQ(version.fileLS, testCase.low);
+        VersionValue value;
+        EXPECT_FALSE(FindVersionValue(Bytes(block), block.size(), L"\\VarFileInfo", &value));
+        EXPECT_FALSE(FindVersionValue(Bytes(block), block.size(), L"\\StringFileInfo", &value));
+    }
+}
+
 TEST(FindVersionBlock, PrefersUsEnglishOverOtherLanguages) {
     PeVersionSpec german = DistinctVersions(false);
     german.language = 0x0407;

@@ -70,6 +70,11 @@ HANDLE CreateFileW(LPCWSTR filename, DWORD access, DWORD, LPSECURITY_ATTRIBUTES,
     return new FileHandle(descriptor);
 }
 
+int platform::posix::FileDescriptorOf(HANDLE file) {
+    const FileHandle* handle = LookupHandleAs<FileHandle>(file);
+    return handle != nullptr ? handle->Descriptor() : -1;
+}
+
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPVOID overlapped) {
     if (read != nullptr) {
         *read = 0;

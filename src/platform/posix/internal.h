@@ -31,6 +31,10 @@ T* LookupHandleAs(HANDLE handle) {
     return dynamic_cast<T*>(LookupHandle(handle));
 }
 
+// The descriptor behind a handle that CreateFileW opened; -1 for any other handle. It stays
+// the handle's: CloseHandle closes it.
+int FileDescriptorOf(HANDLE file);
+
 // A zero-terminated UTF-16 path as the bytes the system calls take: UTF-8, with each unpaired
 // U+DC80 to U+DCFF standing for the byte 0x80 to 0xFF that Utf8ToPath read (see
 // DecodeFileNameBytes). Empty for a null or empty path, and for a path that no file name gives

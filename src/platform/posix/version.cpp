@@ -1,4 +1,7 @@
-// Version resources of PE files (32- and 64-bit images), read with the portable reader.
+// Version resources of PE files (32- and 64-bit images), read with the portable reader, and the
+// package notes of ELF files, shown as a version block that holds only the fixed record.
+// Only the headers, the tables and the one resource or note are read, with positioned reads,
+// so a version costs the same in a small file and a huge one.
 //
 // The data that GetFileVersionInfoW fills is laid out as:
 //   [0, n)                 the VS_VERSIONINFO block as the file holds it, n being its wLength
@@ -7,22 +10,23 @@
 // Text values are handed out from the widened copy, so that callers read them as WCHAR text like
 // every other wide text of this layer; on Windows the block's own units are that text.
 #include <sys/stat.h>
+#include <unistd.h>
 // glibc spells these as macros over struct stat; the Windows record declares them as fields.
 #undef st_atime
 #undef st_mtime
 #undef st_ctime
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
+#include "platform/bytesource.h"
+#include "platform/elfnote.h"
 #include "platform/peversion.h"
 #include "platform/posix/internal.h"
 
 namespace {
-
-constexpr DWORD kReadChunk = 1u << 16;
-// Offsets in a PE image are 32-bit: nothing past the first 4 GiB can belong to its resources.
-constexpr std::uint64_t kLargestImage = std::uint64_t{1} << 32;
 
 std::size_t WideCopyOffset(std::size_t blockSize) {
     return (blockSize + 3) & ~std::size_t{3};
@@ -32,50 +36,118 @@ std::size_t LayoutSize(std::size_t blockSize) {
     return WideCopyOffset(blockSize) + (blockSize / 2 + 1) * sizeof(WCHAR);
 }
 
-// The file's bytes as far as an image can reach; false with the last error set as CreateFileW
-// and ReadFile set it. Only regular files are read: a device or pipe holds no image.
-bool ReadImageFile(LPCWSTR filename, std::vector<std::uint8_t>* bytes) {
+// A regular file read on demand with positioned reads. The format readers ask for a few bytes
+// at a time, mostly near each other, so small reads go through one page-sized window; the
+// resource or note itself is read straight into place.
+class FileBytes : public platform::ByteSource {
+public:
+    FileBytes(int descriptor, std::uint64_t size) : m_descriptor(descriptor), m_size(size) {}
+
+    std::uint64_t Size() const override { return m_size; }
+
+    // The errno of the read that failed, 0 when none did.
+    int Error() const { return m_error; }
+
+    bool Read(std::uint64_t offset, void* out, std::size_t length) override {
+        if (offset > m_size || length > m_size - offset) {
+            return false;
+        }
+        auto* bytes = static_cast<std::uint8_t*>(out);
+        if (length > sizeof m_page) {
+            return ReadAt(offset, bytes, length);
+        }
+        while (length > 0) {
+            const std::uint64_t page = offset / sizeof m_page * sizeof m_page;
+            const std::size_t pageLength =
+                static_cast<std::size_t>(std::min<std::uint64_t>(sizeof m_page, m_size - page));
+            if (!m_pageValid || page != m_pageOffset) {
+                m_pageOffset = page;
+                m_pageValid = ReadAt(page, m_page, pageLength);
+                if (!m_pageValid) {
+                    return false;
+                }
+            }
+            const std::size_t at = static_cast<std::size_t>(offset - page);
+            const std::size_t count = std::min(length, pageLength - at);
+            std::memcpy(bytes, m_page + at, count);
+            bytes += count;
+            offset += count;
+            length -= count;
+        }
+        return true;
+    }
+
+private:
+    bool ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t length) {
+        while (length > 0) {
+            const ssize_t count = pread(m_descriptor, out, length, static_cast<off_t>(offset));
+            if (count < 0 && errno == EINTR) {
+                continue;
+            }
+            if (count < 0) {
+                m_error = errno;
+                return false;
+            }
+            if (count == 0) {
+                return false;  // the file shrank under the reader: it holds no version
+            }
+            out += count;
+            offset += static_cast<std::uint64_t>(count);
+            length -= static_cast<std::size_t>(count);
+        }
+        return true;
+    }
+
+    int m_descriptor;
+    std::uint64_t m_size;
+    std::uint8_t m_page[4096];
+    std::uint64_t m_pageOffset = 0;
+    bool m_pageValid = false;
+    int m_error = 0;
+};
+
+// The version block of a file: its version resource when it is a PE image, the fixed record of
+// its package note when it is an ELF file.
+bool ReadVersionBlock(platform::ByteSource& file, std::vector<std::uint8_t>* block) {
+    platform::pe::VersionBlockLocation location;
+    if (platform::pe::FindVersionBlock(file, &location)) {
+        block->resize(location.size);
+        return file.Read(location.offset, block->data(), block->size());
+    }
+    platform::pe::VersionNumbers version{};
+    if (platform::elf::FindPackageVersion(file, &version)) {
+        *block = platform::pe::BuildVersionBlock(version);
+        return true;
+    }
+    return false;
+}
+
+// The version block of a file; false with the last error set when the file cannot be read or
+// holds none. Windows gives one code for every file that holds no usable version resource.
+// Only regular files are read: a device or pipe holds no image.
+bool LoadVersionBlock(LPCWSTR filename, std::vector<std::uint8_t>* block) {
     HANDLE file =
         CreateFileW(filename, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }
+    const int descriptor = platform::posix::FileDescriptorOf(file);
     struct stat status {};
-    const std::string path = platform::posix::PathToUtf8(filename);
-    bool ok = stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-    DWORD error = ok ? ERROR_SUCCESS : ERROR_RESOURCE_DATA_NOT_FOUND;
-    while (ok && bytes->size() < kLargestImage) {
-        const std::size_t used = bytes->size();
-        bytes->resize(used + kReadChunk);
-        DWORD read = 0;
-        ok = ReadFile(file, bytes->data() + used, kReadChunk, &read, nullptr) != FALSE;
-        error = ok ? ERROR_SUCCESS : GetLastError();
-        bytes->resize(used + read);
-        if (read == 0) {
-            break;
-        }
+    bool found = false;
+    int error = 0;
+    if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+        FileBytes bytes(descriptor, static_cast<std::uint64_t>(status.st_size));
+        found = ReadVersionBlock(bytes, block);
+        error = bytes.Error();
     }
     CloseHandle(file);
-    SetLastError(error);
-    return ok;
-}
-
-// The version block of a file; false with the last error set when the file cannot be read or
-// holds none. Windows gives one code for every file that holds no usable version resource.
-bool LoadVersionBlock(LPCWSTR filename, std::vector<std::uint8_t>* block) {
-    std::vector<std::uint8_t> image;
-    if (!ReadImageFile(filename, &image)) {
+    if (error != 0) {
+        platform::posix::SetLastErrorFromErrno(error);
         return false;
     }
-    platform::pe::VersionBlockLocation location;
-    if (!platform::pe::FindVersionBlock(image.data(), image.size(), &location)) {
-        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
-        return false;
-    }
-    block->assign(image.begin() + static_cast<std::ptrdiff_t>(location.offset),
-                  image.begin() + static_cast<std::ptrdiff_t>(location.offset + location.size));
-    return true;
+    SetLastError(found ? ERROR_SUCCESS : ERROR_RESOURCE_DATA_NOT_FOUND);
+    return found;
 }
 
 }  // namespace
