@@ -1,11 +1,14 @@
-// The bytes of a configuration file, taken through the load the link manager's construction
-// runs on the file's content, then every query and every composed address.
+// The bytes of a configuration file, written to a QNConfig.json and loaded beside a host
+// executable in that directory, as the link manager's construction loads it: the file layer
+// gives what the load of the same bytes in memory gives. Then every query and every composed
+// address.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "fuzz/fuzzsupport.h"
 #include "public/agentconfig.h"
+#include "public/textconversion.h"
 
 namespace {
 
@@ -33,8 +36,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const fuzzsupport::ScratchFile kConfigFile("QNConfig.json");
+    static const std::wstring kHostPath = Utf8ToWide(kConfigFile.Directory() + "/host");
+
     const std::string strContent(reinterpret_cast<const char*>(data), size);
     fuzzsupport::Require(AgentConfig::ReaderText(strContent) == ModelReaderText(strContent));
-    fuzzsupport::ExerciseSettings(AgentConfig::FromConfigContent(strContent));
+    kConfigFile.Write(strContent);
+    const AgentConfig config = AgentConfig::FromHostPath(kHostPath);
+    fuzzsupport::Require(fuzzsupport::Answers(config) ==
+                         fuzzsupport::Answers(AgentConfig::FromConfigContent(strContent)));
+    fuzzsupport::ExerciseSettings(config);
     return 0;
 }

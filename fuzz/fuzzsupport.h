@@ -1,9 +1,13 @@
-// Shared pieces of the fuzz targets: quiet debug assertions and the queries a host can make of
-// a settings object.
+// Shared pieces of the fuzz targets: quiet debug assertions, the queries a host can make of
+// a settings object, and a scratch file for the loads that read files.
 #ifndef VELMORA_FUZZ_FUZZSUPPORT_H
 #define VELMORA_FUZZ_FUZZSUPPORT_H
 
+#include <stdlib.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "public/agentconfig.h"
@@ -71,6 +75,59 @@ inline void ExerciseSettings(AgentConfig config) {
         }
     }
 }
+
+// Every answer of the settings' queries for the names the seeds and the dictionary use, in one
+// text: two loads that read the same settings give the same answers.
+inline std::string Answers(const AgentConfig& config) {
+    static const char* const kLanguages[] = {"English", "German", "French", "Base", ""};
+    static const char* const kKeys[] = {"Home", "Buy", "SUpport", "Forum", ""};
+    std::string strAnswers = config.GetDomain() + '\n';
+    for (const char* szLanguage : kLanguages) {
+        strAnswers += std::to_string(config.GetProductIdByLanguage(szLanguage)) + '\n';
+        strAnswers += config.GetHomeForShowByLanguage(szLanguage) + '\n';
+        for (const char* szKey : kKeys) {
+            strAnswers += config.GetAgentAddress(szLanguage, szKey) + '\n';
+        }
+    }
+    for (const char* szKey : kKeys) {
+        strAnswers += config.GetCustomParameter(szKey) + '\n';
+    }
+    return strAnswers;
+}
+
+// A file called name in a directory of its own, made when the object is and removed with it,
+// that each input overwrites: the loads that read files read the input from it.
+class ScratchFile {
+public:
+    explicit ScratchFile(const char* szName) {
+        std::string strTemplate =
+            (std::filesystem::temp_directory_path() / "velmora-fuzz-XXXXXX").string();
+        Require(mkdtemp(&strTemplate[0]) != nullptr);
+        m_directory = strTemplate;
+        m_path = m_directory + "/" + szName;
+    }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+
+    ~ScratchFile() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_directory, ec);
+    }
+
+    const std::string& Path() const { return m_path; }
+    const std::string& Directory() const { return m_directory; }
+
+    void Write(const std::string& strContent) const {
+        std::FILE* file = std::fopen(m_path.c_str(), "wb");
+        Require(file != nullptr);
+        Require(std::fwrite(strContent.data(), 1, strContent.size(), file) == strContent.size());
+        Require(std::fclose(file) == 0);
+    }
+
+private:
+    std::string m_directory;
+    std::string m_path;
+};
 
 }  // namespace fuzzsupport
 

@@ -1,0 +1,52 @@
+// The tool's checker on any file: findings in the order of their positions, each at a real
+// line and column, one report line each; and a file it passes without errors is one the
+// library loads as the same kind of document, with a web domain.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "check.h"
+#include "fuzz/fuzzsupport.h"
+#include "libraryfacts.h"
+#include "settingssource.h"
+
+namespace {
+
+using fuzzsupport::Require;
+
+void RequireInOrder(const std::vector<tool::Finding>& findings) {
+    Require(std::all_of(findings.begin(), findings.end(), [](const tool::Finding& finding) {
+        return finding.line >= 1 && finding.column >= 1 && !finding.message.empty();
+    }));
+    Require(std::is_sorted(findings.begin(), findings.end(),
+                           [](const tool::Finding& a, const tool::Finding& b) {
+                               return a.line != b.line ? a.line < b.line : a.column < b.column;
+                           }));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzzsupport::SilenceAssertions();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string strContent(reinterpret_cast<const char*>(data), size);
+    const tool::CheckResult result = tool::CheckFile(strContent);
+    RequireInOrder(result.findings);
+
+    const std::string strReport = tool::FormatFindings("QNConfig.json", result.findings);
+    Require(static_cast<std::size_t>(std::count(strReport.begin(), strReport.end(), '\n')) ==
+            result.findings.size() + 1);
+    Require(strReport.back() == '\n');
+
+    if (!tool::HasErrors(result.findings)) {
+        const tool::SettingsSource source = tool::LoadSettingsSource(strContent);
+        Require(source.kind == result.kind);
+        Require(tool::IsWebAddress(source.config.GetDomain()));
+    }
+    return 0;
+}
