@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         Require(parsed.errorOffset == start + document.GetErrorOffset());
         Require(!parsed.errorMessage.empty());
-        const tool::TextPosition position = tool::PositionOf(strInput, parsed.errorOffset);
+        const tool::TextPosition position = tool::TextPositions(strInput).Of(parsed.errorOffset);
         Require(position.line >= 1 && position.column >= 1);
     }
     RequireQuoteReadsBack(strInput);

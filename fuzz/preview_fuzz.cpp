@@ -1,6 +1,6 @@
 // The tool's preview and check commands on a file and options from the input, as the command
 // line hands them over: the preview in the format asked for (text, JSON, HTML or none of them)
-// and the check. The HTML page holds no markup but its own.
+// and the check. The HTML page holds no markup but its own; the JSON is valid JSON in UTF-8.
 //
 // The input: six lines with the options --format, --lcid, --language, --link, --custom (none
 // when empty) and --version, then the file's content.
@@ -13,10 +13,19 @@
 
 #include "commands.h"
 #include "fuzz/fuzzsupport.h"
+#include "rapidjson/document.h"
 
 namespace {
 
 using fuzzsupport::Require;
+
+// JSON output is well-formed and valid UTF-8, whatever bytes the settings held.
+void RequireValidJson(const std::string& strJson) {
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(
+        strJson.c_str(), strJson.size());
+    Require(!document.HasParseError());
+}
 
 std::string TakeLine(std::string* text) {
     const std::size_t posEnd = std::min(text->find('\n'), text->size());
@@ -83,6 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require((iStatus == tool::kExitSuccess) == !out.str().empty());
     if (iStatus == tool::kExitSuccess && options.format == "html") {
         RequireOwnMarkup(out.str());
+    }
+    if (iStatus == tool::kExitSuccess && options.format == "json") {
+        RequireValidJson(out.str());
     }
 
     std::ostringstream checkOut;
