@@ -14,13 +14,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/debugassert.h"
 #include "fuzz/fuzzsupport.h"
 #include "public/agentconfig.h"
 #include "public/hostpath.h"
 #include "public/linkmanager.h"
 #include "public/textconversion.h"
 #include "public/util/common.h"
-#include "public/util/debugassert.h"
 
 namespace {
 
@@ -171,7 +171,7 @@ private:
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    velmora::SetAssertHandler(&CountAssertion);
+    base::SetAssertHandler(&CountAssertion);
     return 0;
 }
 

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
+#include "base/debugassert.h"
 #include "crypto/byteorder.h"
-#include "public/util/debugassert.h"
 
-using velmora::crypto::LoadLe32;
-using velmora::crypto::Rotl32;
-using velmora::crypto::Rotr32;
-using velmora::crypto::StoreLe32;
+using crypto::LoadLe32;
+using crypto::Rotl32;
+using crypto::Rotr32;
+using crypto::StoreLe32;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "public/util/debugassert.h"
+#include "base/debugassert.h"
 
 namespace {
 

@@ -152,8 +152,8 @@ std::size_t DecodeRuns(char* text, std::size_t nText, unsigned char* out) {
             if (((word0 | word1) & kGroupInvalid) != 0) {
                 break;
             }
-            velmora::crypto::StoreLe32(pOut, word0);
-            velmora::crypto::StoreLe32(pOut + 3, word1);
+            crypto::StoreLe32(pOut, word0);
+            crypto::StoreLe32(pOut + 3, word1);
             pOut += 6;
             p += 8;
         }

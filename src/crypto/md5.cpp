@@ -190,12 +190,12 @@ void MD5::TransformBuffer() {
 // Both serve whole words only: the digest, the bit count and a block are 16, 8 and 64 bytes.
 void MD5::Encode(const std::uint32_t* words, char* bytes, unsigned length) {
     for (unsigned i = 0; i + 4 <= length; i += 4) {
-        velmora::crypto::StoreLe32(bytes + i, words[i / 4]);
+        crypto::StoreLe32(bytes + i, words[i / 4]);
     }
 }
 
 void MD5::Decode(const std::uint8_t* bytes, std::uint32_t* words, unsigned length) {
     for (unsigned i = 0; i + 4 <= length; i += 4) {
-        words[i / 4] = velmora::crypto::LoadLe32(bytes + i);
+        words[i / 4] = crypto::LoadLe32(bytes + i);
     }
 }

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/debugassert.h"
 #include "crypto/byteorder.h"
-#include "public/util/debugassert.h"
 
-using velmora::crypto::LoadBe32;
-using velmora::crypto::StoreBe32;
+using crypto::LoadBe32;
+using crypto::StoreBe32;
 
 namespace {
 

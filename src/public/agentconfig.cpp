@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/debugassert.h"
 #include "crypto/payloadcipher.h"
 #include "platform/platform.h"
 #include "public/hostpath.h"
-#include "public/util/debugassert.h"
 #include "rapidjson/document.h"
 
 // Members and elements are walked with iterators: GetObject would meet the Windows headers'

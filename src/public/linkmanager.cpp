@@ -4,11 +4,11 @@
 #include <cstring>
 #include <utility>
 
+#include "base/debugassert.h"
 #include "platform/platform.h"
 #include "public/hostpath.h"
 #include "public/textconversion.h"
 #include "public/util/common.h"
-#include "public/util/debugassert.h"
 
 namespace {
 
