@@ -1,5 +1,6 @@
 // Processes on Linux: a snapshot read from /proc, and termination through a handle that pins
 // the process it was opened for, with the results and last-error codes Windows gives.
+#include "platform/posix/handles.h"
 #include "platform/posix/internal.h"
 
 #include <dirent.h>

@@ -7,9 +7,6 @@
 // the children need is prepared before forking, so that they call only async-signal-safe
 // functions, which is all a child of a multi-threaded process may do.
 
-// Before the system headers: glibc's <sys/stat.h> spells st_atime and its kin as macros.
-#include "platform/posix/internal.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -24,6 +21,8 @@
 #include <cwctype>
 #include <string>
 #include <vector>
+
+#include "platform/posix/internal.h"
 
 extern char** environ;
 

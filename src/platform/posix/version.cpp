@@ -11,10 +11,6 @@
 // every other wide text of this layer; on Windows the block's own units are that text.
 #include <sys/stat.h>
 #include <unistd.h>
-// glibc spells these as macros over struct stat; the Windows record declares them as fields.
-#undef st_atime
-#undef st_mtime
-#undef st_ctime
 
 #include <algorithm>
 #include <cerrno>
