@@ -74,7 +74,13 @@ HANDLE CreateFileW(LPCWSTR filename, DWORD access, DWORD, LPSECURITY_ATTRIBUTES,
     if (flags >= 0) {
         fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
     }
-    return new FileHandle(descriptor);
+    // A lack of memory passes to the caller, and leaks no descriptor.
+    try {
+        return new FileHandle(descriptor);
+    } catch (...) {
+        close(descriptor);
+        throw;
+    }
 }
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPVOID overlapped) {
