@@ -1,25 +1,47 @@
-# Release archives with CPack: one per platform, holding the installed tree plus the README, the
-# settings-format guide and the example settings.
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/settings-format.md
-        DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/examples/settings.json DESTINATION examples)
-
+# Release archives with CPack, two per platform: the installed tree plus a README written for
+# the archive, the settings-format guide and the example settings; and beside it a debug archive
+# with the debug information of the shipped binaries, which ship stripped.
 if(WIN32)
     if(CMAKE_SIZEOF_VOID_P EQUAL 8)
         set(VELMORA_PACKAGE_PLATFORM win64)
+        set(VELMORA_README_BITS 64)
+        set(VELMORA_README_MACHINE x64)
+        set(VELMORA_README_DLLTOOL_MACHINE i386:x86-64)
+        set(VELMORA_README_LIBGCC libgcc_s_seh-1.dll)
     else()
         set(VELMORA_PACKAGE_PLATFORM win32)
+        set(VELMORA_README_BITS 32)
+        set(VELMORA_README_MACHINE x86)
+        set(VELMORA_README_DLLTOOL_MACHINE i386)
+        set(VELMORA_README_LIBGCC libgcc_s_dw2-1.dll)
     endif()
+    set(VELMORA_README_TRIPLE ${CMAKE_C_COMPILER_TARGET})
+    set(VELMORA_README_TEMPLATE windows)
     set(CPACK_GENERATOR ZIP)
 else()
     string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" VELMORA_PACKAGE_PLATFORM)
+    set(VELMORA_README_TEMPLATE linux)
     set(CPACK_GENERATOR TGZ)
 endif()
+set(VELMORA_PACKAGE_NAME "Velmora-${PROJECT_VERSION}-${VELMORA_PACKAGE_PLATFORM}")
+
+set(VELMORA_ARCHIVE_README ${CMAKE_BINARY_DIR}/archive/README.md)
+configure_file(${PROJECT_SOURCE_DIR}/docs/archive/README-${VELMORA_README_TEMPLATE}.md.in
+               ${VELMORA_ARCHIVE_README} @ONLY)
+install(FILES ${VELMORA_ARCHIVE_README} ${PROJECT_SOURCE_DIR}/docs/settings-format.md
+        DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/examples/settings.json DESTINATION examples)
+
 set(CPACK_PACKAGE_NAME Velmora)
 set(CPACK_PACKAGE_VENDOR Velmora)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_FILE_NAME "Velmora-${PROJECT_VERSION}-${VELMORA_PACKAGE_PLATFORM}")
+set(CPACK_PACKAGE_FILE_NAME ${VELMORA_PACKAGE_NAME})
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
+set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+# One archive per component, both unpacking into the same directory, so that the debug files
+# land beside the binaries they describe.
+set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+set(CPACK_ARCHIVE_RUNTIME_FILE_NAME ${VELMORA_PACKAGE_NAME})
+set(CPACK_ARCHIVE_DEBUG_FILE_NAME ${VELMORA_PACKAGE_NAME}-debug)
 include(CPack)

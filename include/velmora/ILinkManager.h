@@ -44,7 +44,7 @@ enum tagQNProductLinkType : int {
     LinkCustom = 9
 };
 
-// The calling interface every host relies on: four slots in this order, no destructor.
+// The calling interface every host relies on: four slots in this order, no destructor slot.
 // The object belongs to the library; a host never deletes it.
 class ILinkManager {
 public:
@@ -56,6 +56,11 @@ public:
     virtual int GetProductId() = 0;
     // Copies the selected language's HomeForShow text, NUL included, when it fits in size bytes.
     virtual bool GetHomeForShow(char* buffer, unsigned int size) = 0;
+
+protected:
+    // Protected and not virtual: it adds no slot, and `delete` through the interface does not
+    // compile.
+    ~ILinkManager() = default;
 };
 
 // The one link manager of the process, constructed on the first call; never null.

@@ -1,8 +1,8 @@
 #include "public/agentconfig.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
-#include <vector>
 
 #include "base/debugassert.h"
 #include "crypto/payloadcipher.h"
@@ -16,7 +16,6 @@
 namespace {
 
 constexpr wchar_t kConfigFileName[] = L"QNConfig.json";
-constexpr DWORD kReadChunkSize = 64 * 1024;
 
 // Every text taken from the settings ends at its first NUL, "\u0000" included.
 std::string TextOf(const rapidjson::Value& value) {
@@ -39,22 +38,60 @@ bool FindText(const rapidjson::Value& object, const char* name, std::string* tex
     return true;
 }
 
-// The file's bytes; empty when it cannot be opened. Others may read, write and delete the file
-// meanwhile.
+// Closes the file however the read ends.
+class OpenFile {
+public:
+    explicit OpenFile(HANDLE hFile) : m_hFile(hFile) {}
+    ~OpenFile() {
+        if (m_hFile != INVALID_HANDLE_VALUE) {
+            CloseHandle(m_hFile);
+        }
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    HANDLE Handle() const { return m_hFile; }
+
+private:
+    HANDLE m_hFile;
+};
+
+// The bytes of a regular file of at most kMaxConfigFileSize bytes; empty when it cannot be
+// opened or read, is larger, or is no regular file: a FIFO or a device is never read, so it
+// cannot block the load or feed it without end. Others may read, write and delete the file
+// meanwhile; one that grows while it is read still gets no more than the ceiling and one byte
+// of memory.
 std::string ReadWholeFile(const std::wstring& path) {
-    HANDLE hFile = CreateFileW(path.c_str(), GENERIC_READ,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE) {
+    constexpr std::size_t kMaxSize = AgentConfig::kMaxConfigFileSize;
+    const OpenFile file(CreateFileW(path.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size = {};
+    if (file.Handle() == INVALID_HANDLE_VALUE || GetFileType(file.Handle()) != FILE_TYPE_DISK ||
+        !GetFileSizeEx(file.Handle(), &size) || size.QuadPart < 0 ||
+        static_cast<std::uint64_t>(size.QuadPart) > kMaxSize) {
         return std::string();
     }
-    std::string content;
-    std::vector<char> chunk(kReadChunkSize);
-    DWORD dwRead = 0;
-    while (ReadFile(hFile, chunk.data(), kReadChunkSize, &dwRead, nullptr) && dwRead > 0) {
-        content.append(chunk.data(), dwRead);
+    // One byte more than the file should hold, to see its end.
+    std::string content(static_cast<std::size_t>(size.QuadPart) + 1, '\0');
+    std::size_t nRead = 0;
+    for (;;) {
+        if (nRead == content.size()) {
+            if (content.size() > kMaxSize) {
+                return std::string();
+            }
+            content.resize(std::min(2 * content.size(), kMaxSize + 1));
+        }
+        DWORD dwRead = 0;
+        if (!ReadFile(file.Handle(), &content[nRead], static_cast<DWORD>(content.size() - nRead),
+                      &dwRead, nullptr)) {
+            return std::string();
+        }
+        if (dwRead == 0) {
+            break;
+        }
+        nRead += dwRead;
     }
-    CloseHandle(hFile);
+    content.resize(nRead);
     return content;
 }
 
@@ -83,7 +120,7 @@ std::string TextModeView(const std::string& content) {
 
 }  // namespace
 
-AgentConfig::AgentConfig(NoLoad)
+AgentConfig::AgentConfig(NoLoad) noexcept
     : m_domain(),
       m_isSingleProductId(false),
       m_productIds(),
@@ -94,6 +131,10 @@ AgentConfig::AgentConfig(NoLoad)
 
 AgentConfig::AgentConfig() : AgentConfig(NoLoad{}) {
     LoadConfig();
+}
+
+AgentConfig AgentConfig::Empty() noexcept {
+    return AgentConfig(NoLoad{});
 }
 
 AgentConfig AgentConfig::FromHostPath(std::wstring hostPath) {

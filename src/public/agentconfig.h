@@ -3,6 +3,7 @@
 #ifndef VELMORA_PUBLIC_AGENTCONFIG_H
 #define VELMORA_PUBLIC_AGENTCONFIG_H
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -21,8 +22,15 @@ class GenericValue;
 
 class AgentConfig {
 public:
+    // The largest configuration file that is read; real ones hold tens of kilobytes. A larger
+    // file, like anything but a regular file, loads nothing.
+    static constexpr std::size_t kMaxConfigFileSize = 16 * 1024 * 1024;
+
     // Initial (empty) settings, then the load of QNConfig.json beside the host executable.
     AgentConfig();
+
+    // The initial (empty) settings, without a load: what a failed load leaves.
+    static AgentConfig Empty() noexcept;
 
     // The same load for a host executable at hostPath: QNConfig.json in its directory.
     static AgentConfig FromHostPath(std::wstring hostPath);
@@ -63,7 +71,7 @@ private:
                                 rapidjson::MemoryPoolAllocator<rapidjson::CrtAllocator>>;
 
     struct NoLoad {};
-    explicit AgentConfig(NoLoad);
+    explicit AgentConfig(NoLoad) noexcept;
 
     void LoadConfig();
     void LoadConfigBesideHost(std::wstring hostPath);

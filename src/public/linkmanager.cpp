@@ -30,16 +30,43 @@ std::string FindTableText(const std::map<tagQNProductLinkType, std::string>& tab
     return itText != table.end() ? itText->second : std::string();
 }
 
+// Runs `step`; false when it threw.
+template <typename Step>
+bool Succeeds(Step step) noexcept {
+    try {
+        step();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The settings from QNConfig.json beside the host executable; the initial ones when the load
+// runs out of memory.
+AgentConfig LoadedOrEmpty() noexcept {
+    try {
+        return AgentConfig();
+    } catch (...) {
+        return AgentConfig::Empty();
+    }
+}
+
 }  // namespace
 
-QNCommon::ILinkManager* LinkManager::GetInstance() {
+QNCommon::ILinkManager* LinkManager::GetInstance() noexcept {
     static LinkManager instance;
     return &instance;
 }
 
-LinkManager::LinkManager()
-    : m_linkParameters(), m_linkKeys(), m_agentConfig(), m_lcid(kInitialLcid) {
-    InitLinkTables();
+LinkManager::LinkManager() noexcept
+    : m_linkParameters(), m_linkKeys(), m_agentConfig(LoadedOrEmpty()), m_lcid(kInitialLcid) {
+    if (!Succeeds([this] { InitLinkTables(); })) {
+        // A construction that fails keeps the initial settings, as a failed load does, and
+        // loads nothing again. The tables are the library's own constants: filling them again
+        // needs nothing but the memory.
+        m_agentConfig = AgentConfig::Empty();
+        Succeeds([this] { InitLinkTables(); });
+    }
 }
 
 LinkManager::LinkManager(AgentConfig agentConfig)
@@ -82,14 +109,26 @@ std::string LinkManager::GetLanguageName(QNCommon::LinkLcid lcid) const {
 }
 
 bool LinkManager::SetLanguage(QNCommon::LinkLcid lcid) {
-    if (m_agentConfig.GetProductIdByLanguage(GetLanguageName(lcid)) == 0) {
+    try {
+        if (m_agentConfig.GetProductIdByLanguage(GetLanguageName(lcid)) == 0) {
+            return false;
+        }
+        m_lcid = lcid;
+        return true;
+    } catch (...) {
         return false;
     }
-    m_lcid = lcid;
-    return true;
 }
 
 int LinkManager::GetProductId() {
+    try {
+        return SelectedProductId();
+    } catch (...) {
+        return 0;
+    }
+}
+
+int LinkManager::SelectedProductId() const {
     return m_agentConfig.GetProductIdByLanguage(GetLanguageName(m_lcid));
 }
 
@@ -97,22 +136,30 @@ bool LinkManager::GetHomeForShow(char* buffer, unsigned int size) {
     if (buffer == nullptr || size == 0) {
         return false;
     }
-    const std::string strText = m_agentConfig.GetHomeForShowByLanguage(GetLanguageName(m_lcid));
-    if (strText.size() + 1 > size) {
-        VELMORA_ASSERT(false);
+    try {
+        const std::string strText = m_agentConfig.GetHomeForShowByLanguage(GetLanguageName(m_lcid));
+        if (strText.size() + 1 > size) {
+            VELMORA_ASSERT(false);
+            return false;
+        }
+        std::memcpy(buffer, strText.c_str(), strText.size() + 1);
+        return true;
+    } catch (...) {
         return false;
     }
-    std::memcpy(buffer, strText.c_str(), strText.size() + 1);
-    return true;
 }
 
 void LinkManager::OpenLink(QNCommon::tagQNProductLinkType kind, const char* name) {
-    const LinkAddress link = ResolveLink(kind, name);
-    if (link.outcome != LinkOutcome::Open) {
-        return;
+    try {
+        const LinkAddress link = ResolveLink(kind, name);
+        if (link.outcome != LinkOutcome::Open) {
+            return;
+        }
+        // The shell's result is not examined: the host is told nothing either way.
+        OpenAddress(link.address);
+    } catch (...) {
+        // Every allocation comes before the hand-over to the shell: nothing was opened.
     }
-    // The shell's result is not examined: the host is told nothing either way.
-    OpenAddress(link.address);
 }
 
 bool LinkManager::OpenAddress(const std::string& address) {
@@ -127,10 +174,8 @@ std::string LinkManager::GetLinkKey(QNCommon::tagQNProductLinkType kind) const {
 }
 
 LinkAddress LinkManager::ResolveLink(QNCommon::tagQNProductLinkType kind, const char* name) {
-    // GetProductId goes through the interface, so that it answers as the host would see it.
-    QNCommon::ILinkManager* linkManager = this;
     return ComposeLink(
-        GetLanguageName(m_lcid), kind, name, [linkManager] { return linkManager->GetProductId(); },
+        GetLanguageName(m_lcid), kind, name, [this] { return SelectedProductId(); },
         [] { return WideToUtf8(GetVersionText(GetHostExecutablePath(), 3)); });
 }
 

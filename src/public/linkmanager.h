@@ -24,22 +24,25 @@ struct LinkAddress {
 class LinkManager : QNCommon::ILinkManager {
 public:
     // The one instance, constructed on first use (thread-safe) and destroyed at exit.
-    static QNCommon::ILinkManager* GetInstance();
+    static QNCommon::ILinkManager* GetInstance() noexcept;
 
-    // Reads the settings from QNConfig.json beside the host executable.
-    LinkManager();
+    // Reads the settings from QNConfig.json beside the host executable. Nothing it meets
+    // escapes into the host: when memory runs out, the settings stay the initial ones.
+    LinkManager() noexcept;
     // Works with prepared settings and reads no file.
     explicit LinkManager(AgentConfig agentConfig);
     LinkManager(const LinkManager&) = delete;
     LinkManager& operator=(const LinkManager&) = delete;
 
+    // The four slots let no exception reach the host: one that fails (memory ran out) answers
+    // false or 0, and OpenLink then opens nothing.
     bool SetLanguage(QNCommon::LinkLcid lcid) override;
     void OpenLink(QNCommon::tagQNProductLinkType kind, const char* name) override;
     int GetProductId() override;
     bool GetHomeForShow(char* buffer, unsigned int size) override;
 
-    // What OpenLink(kind, name) would open now: for the selected language, with the product id
-    // asked through the interface and the host executable's version read afresh.
+    // What OpenLink(kind, name) would open now: for the selected language, with its product id
+    // and the host executable's version read afresh.
     LinkAddress ResolveLink(QNCommon::tagQNProductLinkType kind, const char* name);
 
     // The address rule of OpenLink: an override from the settings for language and key, else
@@ -64,6 +67,9 @@ public:
 
 private:
     void InitLinkTables();
+    // The product id of the selected language; unlike the slot, it lets a failure through, so
+    // that a link composed with it fails instead of carrying pid=0.
+    int SelectedProductId() const;
 
     std::map<QNCommon::tagQNProductLinkType, std::string> m_linkParameters;
     std::map<QNCommon::tagQNProductLinkType, std::string> m_linkKeys;

@@ -1,9 +1,13 @@
-# Installs the build into a fresh prefix, builds tests/consumer against it as a separate project,
-# runs it from the installed tree, and checks that the installed package names no build path.
+# Installs the build into a fresh prefix laid out and named as the release archive, builds
+# tests/consumer against it as a separate project, runs it from the installed tree, and checks
+# that the installed package names no build path. Then follows the installed README's guides for
+# a host of this platform word for word: its shell commands, run as they stand from the
+# directory that holds the archive's directory and host.cpp.
 #   -DBUILD_DIR= -DSOURCE_DIR= -DWORK_DIR= -DTOOLCHAIN= (may be empty) -DEMULATOR= (may be empty)
 #   -DGENERATOR= -DCXX_FLAGS= -DLINK_FLAGS= (the build's own, so that sanitizer builds match)
+#   -DPACKAGE_NAME= (the archive's directory)
 file(REMOVE_RECURSE ${WORK_DIR})
-set(prefix ${WORK_DIR}/install)
+set(prefix ${WORK_DIR}/${PACKAGE_NAME})
 
 function(run)
     execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -49,4 +53,97 @@ if(EMULATOR)
 else()
     run(${WORK_DIR}/build/consumer)
 endif()
-message(STATUS "${run_output}")
+message(STATUS "cmake package: ${run_output}")
+
+# The guides build with the plain compiler; a sanitizer build of the library needs its runtime
+# in the host too, so there the CMake package above is the whole proof.
+if(CXX_FLAGS MATCHES "-fsanitize")
+    message(STATUS "the README's guides are followed in the lanes without sanitizers")
+    return()
+endif()
+
+# The shell blocks (```sh) of the README section whose heading is HEADING, each as one text.
+function(guide_blocks heading out)
+    file(STRINGS ${prefix}/README.md lines)
+    set(blocks)
+    set(in_section FALSE)
+    set(block "")
+    set(in_block FALSE)
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^#")
+            set(in_section FALSE)
+            if(line STREQUAL heading)
+                set(in_section TRUE)
+            endif()
+        elseif(in_section AND line STREQUAL "```sh")
+            set(in_block TRUE)
+            set(block "")
+        elseif(in_block AND line STREQUAL "```")
+            set(in_block FALSE)
+            list(APPEND blocks "${block}")
+        elseif(in_block)
+            string(APPEND block "${line}\n")
+        endif()
+    endforeach()
+    list(LENGTH blocks count)
+    if(count EQUAL 0)
+        message(FATAL_ERROR "README.md has no shell commands under '${heading}'")
+    endif()
+    set(${out} "${blocks}" PARENT_SCOPE)
+endfunction()
+
+# Runs the shell text as a script in the guide's directory.
+set(guide_directory ${WORK_DIR})
+file(COPY_FILE ${SOURCE_DIR}/tests/consumer/main.cpp ${guide_directory}/host.cpp)
+function(follow name text)
+    file(WRITE ${WORK_DIR}/${name}.sh "set -e\n${text}")
+    execute_process(COMMAND sh ${WORK_DIR}/${name}.sh WORKING_DIRECTORY ${guide_directory}
+                    RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(failed)
+        message(FATAL_ERROR "${name}: the README's commands fail\n${text}\n${out}")
+    endif()
+endfunction()
+function(run_host name host expect)
+    execute_process(COMMAND ${EMULATOR} ${host} WORKING_DIRECTORY ${guide_directory}
+                    RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(expect STREQUAL "success" AND (failed OR NOT out MATCHES "all answers as expected"))
+        message(FATAL_ERROR "${name}: the host built by the README's commands fails\n${out}")
+    elseif(expect STREQUAL "failure" AND NOT failed)
+        message(FATAL_ERROR "${name}: the host runs without what the README says it needs\n${out}")
+    endif()
+    message(STATUS "${name}: ${expect} as the README says")
+endfunction()
+
+if(EMULATOR)
+    # MinGW-w64: linked against the import library, the host needs MinGW's run-time DLLs beside
+    # it, or links them in with -static.
+    guide_blocks("### MinGW-w64" blocks)
+    list(LENGTH blocks count)
+    if(NOT count EQUAL 3)
+        message(FATAL_ERROR "README.md: ${count} MinGW-w64 command blocks, expected 3")
+    endif()
+    list(GET blocks 0 build_dynamic)
+    list(GET blocks 1 copy_runtime)
+    list(GET blocks 2 build_static)
+    follow("mingw: link the import library" "${build_dynamic}")
+    run_host("mingw: without the run-time DLLs" host.exe failure)
+    follow("mingw: copy the run-time DLLs" "${copy_runtime}")
+    run_host("mingw: with the run-time DLLs" host.exe success)
+    file(GLOB runtime_dlls ${guide_directory}/lib*.dll)
+    file(REMOVE ${guide_directory}/host.exe ${runtime_dlls})
+    follow("mingw: link statically" "${build_static}")
+    run_host("mingw: -static, with Velmora.dll alone" host.exe success)
+else()
+    # pkg-config from the unpacked archive: the run path makes the loader find the library.
+    guide_blocks("### pkg-config, from the unpacked archive" blocks)
+    list(GET blocks 0 build)
+    string(REPLACE " -Wl,-rpath,$(pkg-config --variable=libdir velmora)" "" build_without_rpath
+           "${build}")
+    if(build_without_rpath STREQUAL build)
+        message(FATAL_ERROR "README.md: the run path is not pkg-config's libdir\n${build}")
+    endif()
+    follow("pkg-config: without a run path" "${build_without_rpath}")
+    run_host("pkg-config: without a run path" ./host failure)
+    follow("pkg-config: with the run path" "${build}")
+    run_host("pkg-config: with the run path" ./host success)
+endif()

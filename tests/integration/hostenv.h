@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,8 @@ void WriteBesideExecutable(const std::string& name, const std::string& bytes);
 void RemoveBesideExecutable(const std::string& name);
 
 // Starts recording what reaches the opener and how often the library opens a file by name.
-// Call once, before the first call into the library.
+// Call once, before the first call into the library. Where the library is linked into the
+// executable itself (no shared library is loaded), the executable's own calls are observed.
 void StartObserving();
 
 // Waits until at least `count` openings were recorded, at most `timeout`; returns all so far.
@@ -40,6 +42,42 @@ int CountFileOpens(const std::string& fileName);
 // The product version that the test executable's version resource or package note gives (three
 // numbers).
 std::string ExpectedHostVersion();
+
+// Runs `program`, an executable beside the running test executable named without the
+// platform's suffix (.exe), with `arguments` and waits for
+// its end. The watchdog is a safety net only: a program still running then is ended, and the
+// result is -1; otherwise the result is its exit code.
+int RunBesideExecutable(const std::string& program, const std::vector<std::string>& arguments,
+                        std::chrono::seconds watchdog);
+
+// Files that are no regular files, made beside the running test executable. Under Wine they
+// are made by Linux's own tools on the Linux path of the executable's directory.
+enum class SpecialFile {
+    Fifo,              // a named pipe
+    LinkToZeroDevice,  // a symbolic link to /dev/zero
+    ZeroDeviceNode,    // a character device node with the numbers of /dev/zero
+};
+
+// Makes the file; false, with the reason, where this machine does not allow it.
+bool MakeSpecialBesideExecutable(const std::string& name, SpecialFile kind, std::string* reason);
+
+// Holds a file beside the running test executable open for writing and never writes: a reader
+// of a FIFO then waits for data instead of meeting its end.
+class SilentWriter {
+public:
+    explicit SilentWriter(const std::string& name);
+    ~SilentWriter();
+    SilentWriter(const SilentWriter&) = delete;
+    SilentWriter& operator=(const SilentWriter&) = delete;
+    bool IsOpen() const;
+
+private:
+    std::intptr_t m_handle;
+};
+
+// The most memory this process has used so far, in bytes: its peak resident set on POSIX, its
+// peak committed private memory on Windows.
+std::uint64_t PeakMemoryUse();
 
 }  // namespace hostenv
 

@@ -1,8 +1,16 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <cstdio>
@@ -145,6 +153,76 @@ int CountFileOpens(const std::string& fileName) {
 
 std::string ExpectedHostVersion() {
     return "2.5.14";  // of the host's package note, "2.5.14-1"
+}
+
+int RunBesideExecutable(const std::string& program, const std::vector<std::string>& arguments,
+                        std::chrono::seconds watchdog) {
+    std::string path = ExecutableDirectory() + program;
+    std::vector<std::string> texts = arguments;
+    std::vector<char*> argv = {&path[0]};
+    for (std::string& text : texts) {
+        argv.push_back(&text[0]);
+    }
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        execv(path.c_str(), argv.data());
+        _exit(127);
+    }
+    if (child < 0) {
+        throw std::runtime_error("cannot start " + program);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + watchdog;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool MakeSpecialBesideExecutable(const std::string& name, SpecialFile kind, std::string* reason) {
+    const std::string path = ExecutableDirectory() + name;
+    int result = -1;
+    switch (kind) {
+        case SpecialFile::Fifo:
+            result = mkfifo(path.c_str(), 0644);
+            break;
+        case SpecialFile::LinkToZeroDevice:
+            result = symlink("/dev/zero", path.c_str());
+            break;
+        case SpecialFile::ZeroDeviceNode:
+            result = mknod(path.c_str(), S_IFCHR | 0644, makedev(1, 5));
+            break;
+    }
+    if (result != 0) {
+        *reason = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+SilentWriter::SilentWriter(const std::string& name)
+    : m_handle(open((ExecutableDirectory() + name).c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK)) {}
+
+SilentWriter::~SilentWriter() {
+    if (m_handle >= 0) {
+        close(static_cast<int>(m_handle));
+    }
+}
+
+bool SilentWriter::IsOpen() const {
+    return m_handle >= 0;
+}
+
+std::uint64_t PeakMemoryUse() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;  // kilobytes on Linux
 }
 
 }  // namespace hostenv

@@ -1,4 +1,6 @@
 #include <windows.h>
+// windows.h must come first.
+#include <psapi.h>
 
 #include <cstring>
 #include <cwchar>
@@ -88,7 +90,7 @@ void* PatchImport(HMODULE module, const char* dll, const char* function, void* r
             return original;
         }
     }
-    throw std::runtime_error(std::string("Velmora.dll does not import ") + function);
+    throw std::runtime_error(std::string("the library does not import ") + function);
 }
 
 std::wstring ModuleDirectory() {
@@ -101,6 +103,64 @@ std::wstring ModuleDirectory() {
 bool EndsWith(const std::wstring& text, const std::wstring& end) {
     return text.size() >= end.size() &&
            text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Whether a directory entry of that name exists: Wine gives a FIFO no attributes, but lists it.
+bool Exists(const std::wstring& wsPath) {
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(wsPath.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    FindClose(find);
+    return true;
+}
+
+// Runs `command` + the Linux path of `wsPath` + `after` in Linux's shell; its exit status, or
+// -1 outside Wine. Wine starts a Linux program detached, so the end is awaited through a status
+// file that the shell leaves beside `wsPath`, with a deadline as a safety net only.
+int RunLinuxCommand(const std::wstring& wsPath, const std::string& command,
+                    const std::string& after) {
+    using UnixFileName = char*(CDECL*)(LPCWSTR);
+    const auto unixFileName = reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    char* szUnixPath = unixFileName != nullptr ? unixFileName(wsPath.c_str()) : nullptr;
+    if (szUnixPath == nullptr) {
+        return -1;
+    }
+    std::string path;  // quoted for the shell, less the closing quote
+    for (const char* at = szUnixPath; *at != '\0'; ++at) {
+        path += *at == '\'' ? std::string("'\\''") : std::string(1, *at);
+    }
+    HeapFree(GetProcessHeap(), 0, szUnixPath);
+    const std::wstring wsStatus = wsPath + L".status";
+    DeleteFileW(wsStatus.c_str());
+    const std::string script = command + "'" + path + "'" + after + "; echo $? > '" + path +
+                               ".status.tmp' && mv '" + path + ".status.tmp' '" + path + ".status'";
+    std::wstring wsCommandLine =
+        L"/bin/sh -c \"" + std::wstring(script.begin(), script.end()) + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, &wsCommandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        return -1;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!Exists(wsStatus)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::ifstream in(wsStatus.c_str());
+    int status = -1;
+    in >> status;
+    in.close();
+    DeleteFileW(wsStatus.c_str());
+    return status;
 }
 
 }  // namespace
@@ -119,13 +179,18 @@ void WriteBesideExecutable(const std::string& name, const std::string& bytes) {
 }
 
 void RemoveBesideExecutable(const std::string& name) {
-    DeleteFileW((ModuleDirectory() + std::wstring(name.begin(), name.end())).c_str());
+    const std::wstring wsPath = ModuleDirectory() + std::wstring(name.begin(), name.end());
+    DeleteFileW(wsPath.c_str());
+    RemoveDirectoryW(wsPath.c_str());
+    if (Exists(wsPath)) {
+        RunLinuxCommand(wsPath, "rm -f ", "");  // Wine deletes no FIFO: the Linux side does
+    }
 }
 
 void StartObserving() {
     HMODULE library = GetModuleHandleW(L"Velmora.dll");
     if (library == nullptr) {
-        throw std::runtime_error("Velmora.dll is not loaded");
+        library = GetModuleHandleW(nullptr);  // linked into the executable itself
     }
     PatchImport(library, "shell32.dll", "ShellExecuteW",
                 reinterpret_cast<void*>(&StandInShellExecuteW));
@@ -153,6 +218,86 @@ int CountFileOpens(const std::string& fileName) {
 
 std::string ExpectedHostVersion() {
     return "2.5.14";
+}
+
+int RunBesideExecutable(const std::string& program, const std::vector<std::string>& arguments,
+                        std::chrono::seconds watchdog) {
+    const std::wstring wsProgram =
+        ModuleDirectory() + std::wstring(program.begin(), program.end()) + L".exe";
+    std::wstring wsCommandLine = L"\"" + wsProgram + L"\"";
+    for (const std::string& argument : arguments) {
+        wsCommandLine += L" \"" + std::wstring(argument.begin(), argument.end()) + L"\"";
+    }
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(wsProgram.c_str(), &wsCommandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process)) {
+        throw std::runtime_error("cannot start " + program);
+    }
+    CloseHandle(process.hThread);
+    const DWORD milliseconds = static_cast<DWORD>(watchdog.count() * 1000);
+    DWORD exitCode = static_cast<DWORD>(-1);
+    if (WaitForSingleObject(process.hProcess, milliseconds) == WAIT_OBJECT_0) {
+        GetExitCodeProcess(process.hProcess, &exitCode);
+    } else {
+        TerminateProcess(process.hProcess, exitCode);
+        WaitForSingleObject(process.hProcess, INFINITE);
+    }
+    CloseHandle(process.hProcess);
+    return static_cast<int>(exitCode);
+}
+
+bool MakeSpecialBesideExecutable(const std::string& name, SpecialFile kind, std::string* reason) {
+    // Windows has no such files; Wine maps them from the Linux side, where its own tools can
+    // make them.
+    const std::wstring wsPath = ModuleDirectory() + std::wstring(name.begin(), name.end());
+    std::string command;
+    std::string after;
+    switch (kind) {
+        case SpecialFile::Fifo:
+            command = "mkfifo ";
+            break;
+        case SpecialFile::LinkToZeroDevice:
+            command = "ln -s /dev/zero ";
+            break;
+        case SpecialFile::ZeroDeviceNode:
+            command = "mknod ";
+            after = " c 1 5";
+            break;
+    }
+    const int status = RunLinuxCommand(wsPath, command, after);
+    if (status != 0) {
+        *reason = "Linux's " + command + name + after + " gave " + std::to_string(status);
+        return false;
+    }
+    return true;
+}
+
+SilentWriter::SilentWriter(const std::string& name) : m_handle(0) {
+    // Reading too, so that opening a FIFO needs no reader on the other end.
+    const std::wstring wsPath = ModuleDirectory() + std::wstring(name.begin(), name.end());
+    HANDLE file = CreateFileW(wsPath.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    m_handle = file == INVALID_HANDLE_VALUE ? 0 : reinterpret_cast<std::intptr_t>(file);
+}
+
+SilentWriter::~SilentWriter() {
+    if (m_handle != 0) {
+        CloseHandle(reinterpret_cast<HANDLE>(m_handle));
+    }
+}
+
+bool SilentWriter::IsOpen() const {
+    return m_handle != 0;
+}
+
+std::uint64_t PeakMemoryUse() {
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return counters.PeakPagefileUsage;
 }
 
 }  // namespace hostenv

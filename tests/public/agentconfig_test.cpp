@@ -1,5 +1,7 @@
 // The settings: the inner document and its lookups, and the outer configuration file with its
 // encrypted payload, read the way the load reads QNConfig.json.
+#include "platform/platform.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +9,7 @@
 
 #include "crypto/payloadcipher.h"
 #include "public/agentconfig.h"
+#include "support/tempdir.h"
 #include "support/testsupport.h"
 
 namespace {
@@ -318,6 +321,39 @@ TEST(AgentConfigFile, HostPathWithoutSeparatorAssertsAndLoadsNothing) {
 
 TEST(AgentConfigFile, MissingFileLoadsNothing) {
     EXPECT_TRUE(IsEmpty(AgentConfig::FromConfigFile(L"no such directory/QNConfig.json")));
+}
+
+// Only a regular file of at most the ceiling is read; anything else fails as a load fails.
+TEST(AgentConfigFile, OnlyRegularFilesUpToTheCeilingAreRead) {
+    const std::string config = ConfigFile(EncryptText(kWorkedExample));
+    testsupport::TempDir dir;
+    dir.WriteFile("at.json",
+                  config + std::string(AgentConfig::kMaxConfigFileSize - config.size(), ' '));
+    dir.WriteFile("over.json",
+                  config + std::string(AgentConfig::kMaxConfigFileSize + 1 - config.size(), ' '));
+    dir.MakeDirectories("directory.json");
+    struct Case {
+        std::wstring path;
+        bool loads;
+    };
+    const Case kCases[] = {
+        {dir.WidePath("at.json"), true},
+        {dir.WidePath("over.json"), false},
+        {dir.WidePath("directory.json"), false},
+        {platform::kPathSeparator == L'\\' ? L"NUL" : L"/dev/null", false},
+    };
+    for (const Case& fileCase : kCases) {
+        testsupport::AssertionRecorder assertions;
+        const AgentConfig config = AgentConfig::FromConfigFile(fileCase.path);
+        if (fileCase.loads) {
+            ExpectWorkedExample(config);
+            EXPECT_TRUE(assertions.Assertions().empty());
+        } else {
+            EXPECT_TRUE(IsEmpty(config));
+            ASSERT_EQ(assertions.Assertions().size(), 1u);
+            EXPECT_EQ(assertions.Assertions()[0].expression, "false");
+        }
+    }
 }
 
 }  // namespace

@@ -257,7 +257,11 @@ HANDLE CreateFileW(LPCWSTR filename, DWORD access, DWORD, LPSECURITY_ATTRIBUTES,
         platform::posix::SetLastErrorFromErrno(EISDIR);
         return INVALID_HANDLE_VALUE;
     }
-    return new platform::posix::FileHandle(descriptor.Release());
+    // A lack of memory passes to the caller, and leaks no descriptor: the guard gives the
+    // descriptor up only once the handle holds it.
+    auto* handle = new platform::posix::FileHandle(descriptor.Get());
+    descriptor.Release();
+    return handle;
 }
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPVOID overlapped) {
@@ -293,6 +297,48 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPVOID ove
         total += static_cast<DWORD>(count);
     }
     *read = total;
+    return TRUE;
+}
+
+DWORD GetFileType(HANDLE file) {
+    auto* handle = platform::posix::LookupHandleAs<platform::posix::FileHandle>(file);
+    if (handle == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FILE_TYPE_UNKNOWN;
+    }
+    struct stat status {};
+    if (fstat(handle->Descriptor(), &status) != 0) {
+        platform::posix::SetLastErrorFromErrno(errno);
+        return FILE_TYPE_UNKNOWN;
+    }
+    // As Windows does, an unknown type that is no failure comes with the last error cleared.
+    SetLastError(ERROR_SUCCESS);
+    if (S_ISREG(status.st_mode)) {
+        return FILE_TYPE_DISK;
+    }
+    if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
+        return FILE_TYPE_PIPE;
+    }
+    return S_ISCHR(status.st_mode) ? FILE_TYPE_CHAR : FILE_TYPE_UNKNOWN;
+}
+
+BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER size) {
+    auto* handle = platform::posix::LookupHandleAs<platform::posix::FileHandle>(file);
+    if (handle == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (size == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    struct stat status {};
+    if (fstat(handle->Descriptor(), &status) != 0) {
+        platform::posix::SetLastErrorFromErrno(errno);
+        return FALSE;
+    }
+    // Pipes and devices have no size: 0, as Windows reports for them.
+    size->QuadPart = S_ISREG(status.st_mode) ? static_cast<std::int64_t>(status.st_size) : 0;
     return TRUE;
 }
 

@@ -60,6 +60,11 @@ typedef int (*FARPROC)();
 #define FILE_SHARE_DELETE 0x00000004
 #define OPEN_EXISTING 3
 
+#define FILE_TYPE_UNKNOWN 0x0000
+#define FILE_TYPE_DISK 0x0001
+#define FILE_TYPE_CHAR 0x0002
+#define FILE_TYPE_PIPE 0x0003
+
 #define TH32CS_SNAPPROCESS 0x00000002
 #define PROCESS_TERMINATE 0x0001
 
@@ -95,6 +100,15 @@ typedef int (*FARPROC)();
 #define ERROR_PROC_NOT_FOUND 127
 #define ERROR_IO_DEVICE 1117
 #define ERROR_CANT_RESOLVE_FILENAME 1921
+
+union LARGE_INTEGER {
+    struct {
+        DWORD LowPart;
+        std::int32_t HighPart;
+    } u;
+    std::int64_t QuadPart;
+};
+typedef LARGE_INTEGER* PLARGE_INTEGER;
 
 struct FILETIME {
     DWORD dwLowDateTime;
@@ -189,6 +203,10 @@ HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR par
 HANDLE CreateFileW(LPCWSTR filename, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                    DWORD disposition, DWORD flags, HANDLE templateFile);
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPVOID overlapped);
+// FILE_TYPE_DISK for a regular file only; FILE_TYPE_PIPE for a FIFO, FILE_TYPE_CHAR for a
+// character device, FILE_TYPE_UNKNOWN for anything else.
+DWORD GetFileType(HANDLE file);
+BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER size);
 BOOL CloseHandle(HANDLE handle);
 BOOL PathFileExistsW(LPCWSTR path);
 DWORD GetFileAttributesW(LPCWSTR path);
