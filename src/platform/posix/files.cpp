@@ -43,7 +43,7 @@ public:
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int Get() const { return m_descriptor; }
-    // Hands the descriptor over to the caller, who closes it.
+    // Gives the descriptor up: whoever takes it closes it.
     int Release() { return std::exchange(m_descriptor, -1); }
     // Closes now; close can report a write that failed late (on network file systems).
     int Close() {
