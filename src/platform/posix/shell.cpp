@@ -26,6 +26,8 @@
 
 extern char** environ;
 
+namespace platform {
+namespace posix {
 namespace {
 
 // Results of ShellExecuteW: above 32 is success, 32 or below one of Windows' codes for what
@@ -345,6 +347,18 @@ int SpawnDetached(const char* szOpener, char* const* argv, char* const* envp) {
 }
 
 }  // namespace
+}  // namespace posix
+}  // namespace platform
+
+using platform::posix::ErrorForStartFailure;
+using platform::posix::FindOpener;
+using platform::posix::IsOpenVerb;
+using platform::posix::kGeneralFailure;
+using platform::posix::kNoOpener;
+using platform::posix::kOpenerTakesEndOfOptions;
+using platform::posix::kShellSuccess;
+using platform::posix::ShellFailure;
+using platform::posix::SpawnDetached;
 
 HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters,
                         LPCWSTR directory, INT showCommand) {

@@ -22,6 +22,8 @@
 #include "platform/peversion.h"
 #include "platform/posix/internal.h"
 
+namespace platform {
+namespace posix {
 namespace {
 
 std::size_t WideCopyOffset(std::size_t blockSize) {
@@ -147,6 +149,12 @@ bool LoadVersionBlock(LPCWSTR filename, std::vector<std::uint8_t>* block) {
 }
 
 }  // namespace
+}  // namespace posix
+}  // namespace platform
+
+using platform::posix::LayoutSize;
+using platform::posix::LoadVersionBlock;
+using platform::posix::WideCopyOffset;
 
 DWORD GetFileVersionInfoSizeW(LPCWSTR filename, LPDWORD handle) {
     if (handle != nullptr) {
