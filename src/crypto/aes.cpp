@@ -10,6 +10,7 @@ using crypto::Rotl32;
 using crypto::Rotr32;
 using crypto::StoreLe32;
 
+namespace crypto {
 namespace {
 
 // Process-wide tables, written once by AesBuildTables and only read afterwards.
@@ -133,6 +134,12 @@ std::uint32_t InvMixColumn(std::uint32_t x) {
 }
 
 }  // namespace
+}  // namespace crypto
+
+using crypto::AesExpandKey;
+using crypto::g_tables;
+using crypto::InvMixColumn;
+using crypto::IsValidKeyLength;
 
 int AesSetEncryptKey(const unsigned char* key, unsigned keyBytes, AesContext* context) {
     if (!IsValidKeyLength(keyBytes)) {

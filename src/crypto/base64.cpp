@@ -9,6 +9,7 @@
 
 #include "crypto/byteorder.h"
 
+namespace crypto {
 namespace {
 
 constexpr char Base64Alphabet[] =
@@ -196,6 +197,14 @@ bool DecodedSizeFits(std::uint64_t nText) {
 }
 
 }  // namespace
+}  // namespace crypto
+
+using crypto::Base64Alphabet;
+using crypto::DecodedSizeFits;
+using crypto::DecodeRuns;
+using crypto::FreeDeleter;
+using crypto::kBase64Pad;
+using crypto::SaturatedSize;
 
 char* Base64Encode(const unsigned char* data, unsigned* length) {
     if (data == nullptr || length == nullptr || *length == 0) {

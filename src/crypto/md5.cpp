@@ -4,6 +4,7 @@
 
 #include "crypto/byteorder.h"
 
+namespace crypto {
 namespace {
 
 const std::uint8_t Md5Padding[64] = {0x80};
@@ -44,6 +45,14 @@ inline void StepG(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint3
 }
 
 }  // namespace
+}  // namespace crypto
+
+using crypto::F;
+using crypto::H;
+using crypto::I;
+using crypto::Md5Padding;
+using crypto::Step;
+using crypto::StepG;
 
 MD5::MD5() {
     Init();
