@@ -137,8 +137,7 @@ TEST_F(LinkManagerFirewall, SlotsThatRunOutOfMemoryAnswerAsFailures) {
                     (bUntouched ? "untouched" : std::string(home));
          },
          "true linkhost/start", "false untouched"},
-        // An override, not a composed address: this platform's reader of the host's version
-        // does not yet close the file it reads when memory runs out in the middle.
+        // An override; the composed address follows below.
         {"OpenLink",
          [](LinkManager& links) {
              links.OpenLink(QNCommon::LinkBuy, nullptr);
@@ -156,37 +155,31 @@ TEST_F(LinkManagerFirewall, SlotsThatRunOutOfMemoryAnswerAsFailures) {
             });
         EXPECT_EQ(clean, slot.clean) << slot.name;
     }
-    // A composed address, failed at every allocation until the host executable's version is
-    // read (where the POSIX reader of it does not yet close the file when memory runs out):
-    // the product id too must fail the link, not give it a product id of 0.
-    const int hostOpens = hostenv::CountFileOpens("integration_firewall");
-    bool bComposedOnce = false;
-    for (long failAt = 0; hostenv::CountFileOpens("integration_firewall") == hostOpens; ++failAt) {
+    // A composed address, failed at every allocation up to and through the read of the host
+    // executable's version: the product id too must fail the link, not give it a product id
+    // of 0, and the version read leaks nothing.
+    for (long failAt = 0;; ++failAt) {
         failingnew::Arm(failAt);
         links.OpenLink(QNCommon::LinkProduct, nullptr);
         failingnew::Disarm();
         if (!failingnew::Fired()) {
-            bComposedOnce = true;  // the whole call went through
-            break;
+            break;  // the whole call went through
         }
     }
     const std::string version = hostenv::ExpectedHostVersion();
-    std::vector<std::string> expected = {"linkhost/go?pid=1001&a=dh&v=" + version,
-                                         "linkhost/store"};
-    if (bComposedOnce) {
-        expected.push_back("linkhost/go?pid=1001&a=dp&v=" + version);
-    }
+    const std::vector<std::string> expectedOpened = {"linkhost/go?pid=1001&a=dh&v=" + version,
+                                                     "linkhost/go?pid=1001&a=dp&v=" + version,
+                                                     "linkhost/store"};
     // Only the runs that went through and this one reached the opener: the failed ones
     // opened nothing.
     links.OpenLink(QNCommon::LinkHome, nullptr);
     std::vector<std::string> opened;
     for (const hostenv::OpenCall& call :
-         hostenv::WaitForOpenCalls(expected.size(), std::chrono::milliseconds(10000))) {
+         hostenv::WaitForOpenCalls(expectedOpened.size(), std::chrono::milliseconds(10000))) {
         opened.push_back(call.address);
     }
     std::sort(opened.begin(), opened.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(opened, expected);
+    EXPECT_EQ(opened, expectedOpened);
 }
 
 // The one instance of the export, once: the first allocation after QNConfig.json was opened

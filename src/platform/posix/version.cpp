@@ -130,6 +130,11 @@ bool LoadVersionBlock(LPCWSTR filename, std::vector<std::uint8_t>* block) {
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }
+    // Closed however the read ends, an allocation that fails on the way included.
+    struct Closer {
+        HANDLE handle;
+        ~Closer() { CloseHandle(handle); }
+    } closer{file};
     const int descriptor = platform::posix::FileDescriptorOf(file);
     struct stat status {};
     bool found = false;
@@ -139,7 +144,6 @@ bool LoadVersionBlock(LPCWSTR filename, std::vector<std::uint8_t>* block) {
         found = ReadVersionBlock(bytes, block);
         error = bytes.Error();
     }
-    CloseHandle(file);
     if (error != 0) {
         platform::posix::SetLastErrorFromErrno(error);
         return false;
