@@ -248,7 +248,7 @@ TEST_F(ToolTest, LanguagesListsTheLibrarysNames) {
     EXPECT_EQ(byName.status, 0);
     EXPECT_NE(byName.out.find("0x0809"), std::string::npos);
     const ToolRun unknown = Velmora({"languages", "english"});
-    EXPECT_EQ(unknown.status, 1);
+    EXPECT_EQ(unknown.status, 0);
     EXPECT_NE(unknown.err.find("\"English\""), std::string::npos) << unknown.err;
     EXPECT_EQ(Velmora({"languages", "--lcid", "0x7777"}).status, 1);
 }

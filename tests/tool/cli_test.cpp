@@ -52,7 +52,7 @@ TEST(CommandLine, BadUsageExitsWithTwo) {
         {"preview", kSettings, "--lcid", "-7"},
         {"preview", kSettings, "--link", "Nothing"},
         {"preview", kSettings, "--link", "10"},
-        {"preview", kSettings, "--version", "2.5"},
+        {"preview", kSettings, "--version", "2.5.14.301.7"},
         {"preview", kSettings, "--version", "2.5.65536"},
         {"preview", kSettings, "--lang", "German", "--lcid", "0x0407"},
         {"preview", kSettings, "--link", "Product", "--custom", "Forum"},

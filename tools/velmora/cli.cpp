@@ -1,10 +1,96 @@
 #include "cli.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "CLI/CLI.hpp"
 #include "commands.h"
+#include "jsondocument.h"
+#include "libraryfacts.h"
 
 namespace tool {
 namespace {
+
+// " (did you mean "NAME"?)" for the name that text looks like, else nothing.
+std::string Suggestion(const std::string& text, const std::vector<std::string>& names) {
+    const std::string strName = FindLookalike(text, names);
+    return strName.empty() ? std::string() : " (did you mean " + Quote(strName) + "?)";
+}
+
+// The option names of a command as they are typed, --name and -n, those of its groups too.
+void AddOptionNames(const CLI::App& command, std::vector<std::string>* names) {
+    for (const CLI::Option* option : command.get_options()) {
+        for (const std::string& name : option->get_lnames()) {
+            names->push_back("--" + name);
+        }
+        for (const std::string& name : option->get_snames()) {
+            names->push_back("-" + name);
+        }
+    }
+    for (const CLI::App* group : command.get_subcommands({})) {
+        if (dynamic_cast<const CLI::Option_group*>(group) != nullptr) {
+            AddOptionNames(*group, names);
+        }
+    }
+}
+
+// An argument that can only be meant as an option: a dash and a letter, or two dashes. Values
+// such as -7 or - are left to the parser.
+bool LooksLikeOption(const std::string& argument) {
+    if (argument.size() < 2 || argument[0] != '-') {
+        return false;
+    }
+    const char ch = argument[1];
+    return ch == '-' || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+}
+
+// Names the first command or option that the tool does not know, with the known one it looks
+// like; false when every name is known and the parser's own complaint says what is wrong.
+bool ReportUnknownName(const CLI::App& app, int argc, const char* const* argv, std::ostream& err) {
+    std::vector<std::string> commands;
+    for (const CLI::App* command : app.get_subcommands({})) {
+        commands.push_back(command->get_name());
+    }
+    const CLI::App* command = &app;
+    int first = 1;
+    if (argc > 1 && !LooksLikeOption(argv[1]) && std::string(argv[1]) != "--") {
+        const std::string strCommand = argv[1];
+        const auto found = std::find(commands.begin(), commands.end(), strCommand);
+        if (found == commands.end()) {
+            err << "velmora: unknown command " << Quote(strCommand)
+                << Suggestion(strCommand, commands) << "\n";
+            return true;
+        }
+        command = app.get_subcommand(strCommand);
+        first = 2;
+    }
+    std::vector<std::string> names;
+    AddOptionNames(*command, &names);
+    for (int i = first; i < argc; ++i) {
+        const std::string strArgument = argv[i];
+        if (strArgument == "--") {
+            break;
+        }
+        if (!LooksLikeOption(strArgument)) {
+            continue;
+        }
+        // --name=value and -nvalue name the option by their first part.
+        const std::string strName = strArgument[1] == '-'
+                                        ? strArgument.substr(0, strArgument.find('='))
+                                        : strArgument.substr(0, 2);
+        if (std::find(names.begin(), names.end(), strName) != names.end()) {
+            continue;
+        }
+        // Every one-letter option is one slip from every other: only long names are suggested.
+        const bool bLong = strName.size() > 2;
+        err << "velmora: " << (command == &app ? std::string() : command->get_name() + ": ")
+            << "unknown option " << Quote(strName)
+            << (bLong ? Suggestion(strName, names) : std::string()) << "\n";
+        return true;
+    }
+    return false;
+}
 
 void AddPreviewSelection(CLI::App* command, PreviewOptions* options, bool required) {
     CLI::Option* lcid =
@@ -27,8 +113,10 @@ void AddPreviewSelection(CLI::App* command, PreviewOptions* options, bool requir
     }
     CLI::Option* language =
         command->add_option("--lang", options->language, "a language name, such as German");
-    CLI::Option* version = command->add_option("--version", options->version,
-                                               "the host's product version, such as 2.5.14");
+    CLI::Option* version = command->add_option(
+        "--version", options->version,
+        "the host's product version as its version resource shows it: one to four "
+        "dotted numbers such as 2.5.14.301, of which addresses carry the first three");
     lcid->excludes(language);
     host->excludes(version);
 }
@@ -41,6 +129,7 @@ int RunCommandLine(int argc, const char* const* argv, Streams streams) {
     // Paths such as /tmp/QNConfig.json are arguments, not Windows-style options; subcommands
     // inherit this.
     app.allow_windows_style_options(false);
+    app.set_version_flag("--version", "velmora " VELMORA_VERSION, "prints the tool's version");
 
     std::string strInput;
     std::string strOutput;
@@ -83,13 +172,20 @@ int RunCommandLine(int argc, const char* const* argv, Streams streams) {
     CLI::App* languages = app.add_subcommand(
         "languages", "Lists LCIDs, locale names and the English language names the library uses");
     languages->add_option("--lcid", strLcid, "only this LCID");
-    languages->add_option("NAME", strName, "only the LCIDs of this language name")
+    languages
+        ->add_option("NAME", strName,
+                     "only the LCIDs of this language name, or of the names that contain this "
+                     "word in any letter case, such as Chinese")
         ->excludes("--lcid");
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        // Help is a success; every other complaint about the command line is bad usage.
+        // Help and the version are a success; every other complaint about the command line is
+        // bad usage.
+        if (error.get_exit_code() != 0 && ReportUnknownName(app, argc, argv, streams.err)) {
+            return kExitUsage;
+        }
         const int iStatus = app.exit(error, streams.out, streams.err);
         return iStatus == 0 ? kExitSuccess : kExitUsage;
     }
@@ -101,6 +197,10 @@ int RunCommandLine(int argc, const char* const* argv, Streams streams) {
                         << ": -o, --output: an empty path names no file\n";
             return kExitUsage;
         }
+    }
+    if (*previewCommand && previewCommand->count("--version") > 0 && preview.version.empty()) {
+        streams.err << "velmora: --version: \"\" is no product version\n";
+        return kExitUsage;
     }
     preview.hasCustom = previewCommand->count("--custom") > 0;
     open.hasCustom = openCommand->count("--custom") > 0;

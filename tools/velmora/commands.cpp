@@ -65,22 +65,27 @@ bool ParseLcid(const std::string& text, QNCommon::LinkLcid* lcid) {
     return true;
 }
 
-// Three dotted numbers of 0 to 65535, as a version resource holds them.
-bool IsVersionText(const std::string& text) {
-    int nFields = 0;
+// One to four dotted numbers of 0 to 65535, as a version resource shows them, as the three
+// numbers that composed addresses carry: those missing count as 0, as in the resource, and
+// each is written as the library writes it, without leading zeros. False for anything else.
+bool ComposedVersion(const std::string& text, std::string* version) {
+    constexpr int kMaxFields = 4;
+    std::vector<std::string> fields;
     std::size_t pos = 0;
     while (pos <= text.size()) {
         const std::size_t posEnd = std::min(text.find('.', pos), text.size());
         const std::string strField = text.substr(pos, posEnd - pos);
         if (strField.empty() || strField.size() > 5 ||
             strField.find_first_not_of("0123456789") != std::string::npos ||
-            std::atoi(strField.c_str()) > 65535) {
+            std::atoi(strField.c_str()) > 65535 || fields.size() == kMaxFields) {
             return false;
         }
-        ++nFields;
+        fields.push_back(std::to_string(std::atoi(strField.c_str())));
         pos = posEnd + 1;
     }
-    return nFields == kVersionFieldCount;
+    fields.resize(kVersionFieldCount, "0");
+    *version = fields[0] + "." + fields[1] + "." + fields[2];
+    return true;
 }
 
 // Turns the command line's selection into a preview request; false (after saying why) for
@@ -111,21 +116,21 @@ bool MakeRequest(const PreviewOptions& options, PreviewRequest* request, Streams
         }
         request->hasLink = true;
     }
-    if (!options.version.empty() && !IsVersionText(options.version)) {
+    if (!options.version.empty() && !ComposedVersion(options.version, &request->version)) {
         streams.err << "velmora: --version: " << Quote(options.version)
-                    << " is not three dotted numbers such as 2.5.14\n";
+                    << " is no product version: one to four dotted numbers of 0 to 65535, such "
+                       "as 2.5.14 or 2.5.14.301\n";
         return false;
     }
-    request->version = options.version;
     return true;
 }
 
 // The product version that the library reads from the host executable; false when the host
 // cannot be used.
 bool ReadHostVersion(const std::string& hostPath, std::string* version, Streams streams) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(PathOf(hostPath), ec)) {
-        streams.err << "velmora: " << hostPath << ": no such file\n";
+    const std::string strProblem = RegularFileProblem(hostPath);
+    if (!strProblem.empty()) {
+        streams.err << "velmora: --host: " << hostPath << ": " << strProblem << "\n";
         return false;
     }
     *version = WideToUtf8(GetVersionText(Utf8ToWide(hostPath), kVersionFieldCount));
@@ -311,22 +316,33 @@ int RunLanguages(const std::string& lcid, const std::string& name, Streams strea
         streams.out << LanguageRow(lcidWanted, strName);
         return kExitSuccess;
     }
+    // An exact name lists exactly its LCIDs; any other text, the names that contain it in any
+    // letter case.
+    const bool bExact = KnownLanguageNames().count(name) > 0;
+    const std::string strWord = AsciiLower(name);
     const platform::LanguageNameTable table = platform::AllLanguageNames();
     std::string strRows;
     for (std::size_t i = 0; i < table.count; ++i) {
         const std::string strName = linkManager.GetLanguageName(table.entries[i].lcid);
-        if (name.empty() || strName == name) {
+        if (name.empty() || strName == name ||
+            (!bExact && AsciiLower(strName).find(strWord) != std::string::npos)) {
             strRows += LanguageRow(table.entries[i].lcid, strName);
         }
     }
+    for (const std::string& known : KnownLanguageNames()) {
+        if (!bExact && AsciiLower(known) == strWord) {
+            streams.err << "velmora: note: settings must spell it " << Quote(known)
+                        << ": the library matches language names exactly\n";
+        }
+    }
     if (strRows.empty()) {
-        streams.err << "velmora: Windows reports the language name " << Quote(name)
-                    << " for no LCID";
+        streams.err << "velmora: Windows reports no language name that is or contains "
+                    << Quote(name);
         for (const std::string& known : KnownLanguageNames()) {
             if (!LooksLike(name, known)) {
                 continue;
             }
-            streams.err << " (names are matched exactly: did you mean " << Quote(known) << "?)";
+            streams.err << " (did you mean " << Quote(known) << "?)";
             break;
         }
         streams.err << "\n";

@@ -25,21 +25,30 @@ std::string ErrnoText() {
 
 }  // namespace
 
-FileContent ReadTextFile(const std::string& path) {
+std::string RegularFileProblem(const std::string& path) {
     std::error_code ec;
     const fs::file_status status = fs::status(PathOf(path), ec);
     if (status.type() == fs::file_type::not_found) {
-        return Refuse(path, "no such file");
+        return "no such file";
     }
     if (ec) {
-        return Refuse(path, "cannot be read: " + ec.message());
+        return "cannot be read: " + ec.message();
     }
     if (fs::is_directory(status)) {
-        return Refuse(path, "is a directory, not a file");
+        return "is a directory, not a file";
     }
     if (!fs::is_regular_file(status)) {
-        return Refuse(path, "is not a regular file");
+        return "is not a regular file";
     }
+    return std::string();
+}
+
+FileContent ReadTextFile(const std::string& path) {
+    const std::string strProblem = RegularFileProblem(path);
+    if (!strProblem.empty()) {
+        return Refuse(path, strProblem);
+    }
+    std::error_code ec;
     const std::uintmax_t nSize = fs::file_size(PathOf(path), ec);
     if (ec) {
         return Refuse(path, "cannot be read: " + ec.message());

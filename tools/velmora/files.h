@@ -20,6 +20,10 @@ struct FileContent {
     std::string error;    // one line saying why it cannot be used, when not ok
 };
 
+// Why path names no regular file that can be read ("no such file", "is a directory, not a
+// file", ...); empty when it names one.
+std::string RegularFileProblem(const std::string& path);
+
 // The bytes of a text file. Refuses, with a message naming the path, a missing file, a
 // directory or other non-regular file, a file larger than kMaxInputSize, a file that cannot be
 // read, and a binary file (one holding a NUL byte).
