@@ -179,4 +179,25 @@ TEST(CommandLineUsage, HostThatIsNoFileIsRefused) {
     }
 }
 
+TEST(CommandLineUsage, HelpDescribesEveryOption) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::string> mentions;
+    };
+    const Case cases[] = {
+        {{"--help"}, {"--version", "edit", "encrypt", "languages"}},
+        {{"edit", "--help"}, {"CONFIG", "--force", "$VISUAL", "$EDITOR", "velmora encrypt"}},
+        {{"preview", "--help"}, {"--version", "2.5.14.301", "--host", "--format", "--output"}},
+        {{"languages", "--help"}, {"NAME", "any letter case", "--lcid"}},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = Velmora(c.arguments);
+        EXPECT_EQ(outcome.status, 0);
+        for (const std::string& mention : c.mentions) {
+            EXPECT_NE(outcome.out.find(mention), std::string::npos)
+                << ::testing::PrintToString(c.arguments) << " " << mention;
+        }
+    }
+}
+
 }  // namespace

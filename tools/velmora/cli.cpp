@@ -6,6 +6,7 @@
 
 #include "CLI/CLI.hpp"
 #include "commands.h"
+#include "edit.h"
 #include "jsondocument.h"
 #include "libraryfacts.h"
 
@@ -167,6 +168,21 @@ int RunCommandLine(int argc, const char* const* argv, Streams streams) {
         ->required();
     AddPreviewSelection(openCommand, &open, true);
 
+    CLI::App* edit = app.add_subcommand(
+        "edit",
+        "Opens the settings of a QNConfig.json in $VISUAL or $EDITOR and encrypts them back");
+    edit->add_option("CONFIG", strInput, "the QNConfig.json to change in place")->required();
+    edit->add_flag("--force", bForce, "save even settings with errors");
+    edit->footer(
+        "The settings are decrypted into a private temporary file, never beside CONFIG. The\n"
+        "editor is $VISUAL, else $EDITOR, else " +
+        DefaultEditor() +
+        "; it may carry arguments, such as \"code --wait\".\n"
+        "CONFIG is written back encrypted only when the settings changed and have no errors\n"
+        "(or --force); otherwise it stays byte for byte as it was. When standard input is a\n"
+        "terminal, settings with errors are offered for another edit. A plain settings\n"
+        "document is refused: edit it with any editor, then velmora encrypt it.");
+
     std::string strLcid;
     std::string strName;
     CLI::App* languages = app.add_subcommand(
@@ -213,6 +229,9 @@ int RunCommandLine(int argc, const char* const* argv, Streams streams) {
     }
     if (*check) {
         return RunCheck(strInput, streams);
+    }
+    if (*edit) {
+        return RunEdit(strInput, bForce, streams);
     }
     if (*previewCommand) {
         return RunPreview(preview, streams);

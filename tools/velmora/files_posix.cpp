@@ -28,9 +28,10 @@ extern "C" void RemoveTemporaryAndReraise(int signalNumber) {
     if (g_bTemporaryRecorded != 0) {
         unlink(g_szTemporaryPath);
     }
-    // The default action then ends the process once the handler returns, with the signal's
-    // own exit status.
-    signal(signalNumber, SIG_DFL);
+    // The action before this one (the default, or the cleanup of another temporary file) then
+    // runs once the handler returns: the default ends the process with the signal's status.
+    sigaction(signalNumber, &g_previousActions[signalNumber == kCleanupSignals[0] ? 0 : 1],
+              nullptr);
     raise(signalNumber);
 }
 

@@ -1,0 +1,248 @@
+// velmora edit with scripted editors: what is saved and what stays byte for byte as it was,
+// where the plain text may go, and that none of it stays behind.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string ShellQuote(const std::string& text) {
+    std::string strQuoted = "'";
+    for (const char ch : text) {
+        strQuoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+    }
+    return strQuoted + "'";
+}
+
+constexpr char kSettings[] = R"({
+  "Domain": "https://www.example.com",
+  "ProdutctIds": {"English": 1001},
+  "HomeForShow": {"Base": "https://www.example.com/start"}
+}
+)";
+
+struct ToolRun {
+    int status;  // the exit status, or 128 + the signal that ended the tool
+    std::string err;
+};
+
+// Each test's configuration lives in a directory whose name a shell would misread, and the
+// tool's temporary directory is one of the test's own, so that both can be searched after.
+class EditTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_files.MakeDirectories("conf dir $(touch pwned);'");
+        m_files.MakeDirectories("tmp");
+        m_config = Path("conf dir $(touch pwned);'/QNConfig.json");
+        m_files.WriteFile("settings.json", kSettings);
+        ASSERT_EQ(Velmora({"encrypt", Path("settings.json"), "-o", m_config}).status, 0);
+        m_before = ReadAll(m_config);
+    }
+
+    std::string Path(const std::string& name = std::string()) const { return m_files.Path(name).string(); }
+
+    // An editor script: body runs with the path as "$FILE" after every path is logged.
+    std::string Editor(const std::string& name, const std::string& body) {
+        const std::string strPath = Path(name);
+        m_files.WriteFile(name, "#!/bin/sh\nFILE=\"$1\"\nprintf '%s\\n' \"$FILE\" >> " +
+                                    ShellQuote(Path("editor.log")) + "\n" + body + "\n");
+        chmod(strPath.c_str(), 0700);
+        return strPath;
+    }
+
+    ToolRun Velmora(const std::vector<std::string>& arguments,
+                    const std::string& environment = std::string()) {
+        std::string strCommand = "cd " + ShellQuote(Path()) + " && env -u VISUAL -u EDITOR " +
+                                 "TMPDIR=" + ShellQuote(Path("tmp")) + " " + environment + " " +
+                                 ShellQuote(VELMORA_TOOL_PATH);
+        for (const std::string& argument : arguments) {
+            strCommand += " " + ShellQuote(argument);
+        }
+        strCommand += " >/dev/null 2>" + ShellQuote(Path("stderr")) + " </dev/null";
+        const int iRaw = std::system(strCommand.c_str());
+        return {WIFEXITED(iRaw) ? WEXITSTATUS(iRaw) : -1, ReadAll(Path("stderr"))};
+    }
+
+    std::string Decrypted() {
+        Velmora({"decrypt", m_config, "-o", Path("decrypted.json")});
+        return ReadAll(Path("decrypted.json"));
+    }
+
+    // The paths the editors were given: each a private file in the tool's temporary directory,
+    // none beside the configuration, and nothing of them left.
+    void ExpectNoPlainTextLeft() {
+        std::ifstream log(Path("editor.log"));
+        int nPaths = 0;
+        for (std::string strPath; std::getline(log, strPath); ++nPaths) {
+            const fs::path edited(strPath);
+            EXPECT_EQ(edited.parent_path().parent_path(), m_files.Path("tmp")) << strPath;
+            EXPECT_NE(edited.parent_path(), fs::path(m_config).parent_path()) << strPath;
+        }
+        EXPECT_GT(nPaths, 0);
+        EXPECT_TRUE(fs::is_empty(Path("tmp")));
+        EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(fs::path(m_config).parent_path()),
+                                        fs::directory_iterator()),
+                  std::vector<fs::path>{fs::path(m_config)});
+        EXPECT_FALSE(fs::exists(Path("pwned")));
+    }
+
+    testsupport::TempDir m_files;
+    std::string m_config;
+    std::string m_before;
+};
+
+TEST_F(EditTest, AChangedValueIsEncryptedBackWithTheFilesMode) {
+    ASSERT_EQ(chmod(m_config.c_str(), 0640), 0);
+    // The editor sees a private file in a private directory.
+    const std::string strEditor = Editor("change.sh", R"sh(
+[ "$(stat -c %a "$FILE")" = 600 ] || exit 3
+[ "$(stat -c %a "$(dirname "$FILE")")" = 700 ] || exit 4
+sed -i 's/example.com/example.org/g' "$FILE")sh");
+    const ToolRun run = Velmora({"edit", m_config}, "VISUAL=" + ShellQuote(strEditor));
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string strExpected = kSettings;
+    for (std::size_t pos; (pos = strExpected.find("example.com")) != std::string::npos;) {
+        strExpected.replace(pos, 11, "example.org");
+    }
+    EXPECT_EQ(Decrypted(), strExpected);
+    EXPECT_EQ(ReadAll(m_config).rfind("{\"Velmora\": \"", 0), 0u);
+    struct stat status;
+    ASSERT_EQ(stat(m_config.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    ExpectNoPlainTextLeft();
+}
+
+TEST_F(EditTest, WhatIsNotSavedStaysByteForByte) {
+    struct Case {
+        const char* name;
+        const char* body;
+        std::vector<std::string> options;
+        int status;
+        const char* message;  // in standard error
+    };
+    const Case cases[] = {
+        {"error.sh", "echo '{}' > \"$FILE\"", {}, 1, "not saved because of its errors"},
+        {"failing.sh", "echo '{}' > \"$FILE\"; exit 1", {}, 1, "failed with status 1"},
+        {"failing-force.sh",
+         "sed -i s/1001/1002/ \"$FILE\"; exit 1",
+         {"--force"},
+         1,
+         "is unchanged"},
+        {"removing.sh", "rm \"$FILE\"", {}, 1, "no such file"},
+        {"unchanged.sh", "touch \"$FILE\"", {}, 0, "no changes"},
+        {"rewriting.sh",
+         "cat \"$FILE\" > \"$FILE.new\"; mv \"$FILE.new\" \"$FILE\"",
+         {},
+         0,
+         "no changes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct stat before;
+        ASSERT_EQ(stat(m_config.c_str(), &before), 0);
+        std::vector<std::string> arguments = {"edit", m_config};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const ToolRun run = Velmora(arguments, "VISUAL=" + ShellQuote(Editor(c.name, c.body)));
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(ReadAll(m_config), m_before);
+        // Not written at all: the same file, not modified since.
+        struct stat after;
+        ASSERT_EQ(stat(m_config.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        ExpectNoPlainTextLeft();
+    }
+}
+
+TEST_F(EditTest, ForceSavesSettingsWithErrors) {
+    const std::string strEditor = Editor("error.sh", "echo '{}' > \"$FILE\"");
+    const ToolRun run = Velmora({"edit", m_config, "--force"}, "VISUAL=" + ShellQuote(strEditor));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("error: no \"Domain\""), std::string::npos) << run.err;
+    EXPECT_EQ(Decrypted(), "{}\n");
+    ExpectNoPlainTextLeft();
+}
+
+TEST_F(EditTest, TheEditorCommandIsSplitIntoWordsAndThePathAddedAsOne) {
+    // VISUAL wins over EDITOR; EDITOR serves alone; each may carry its own arguments.
+    const std::string strEditor = Editor("args.sh",
+                                         "[ \"$2\" = --wait ] && [ \"$3\" = 'a b' ] || exit 5\n"
+                                         "sed -i \"s/100[0-9]/$4/\" \"$5\"");
+    // The script logs $1; the path is the last word.
+    struct Case {
+        std::string environment;
+        const char* id;
+    };
+    const Case cases[] = {
+        {"VISUAL=" + ShellQuote(strEditor + " x --wait 'a b' 1002") + " EDITOR=false", "1002"},
+        {"EDITOR=" + ShellQuote(strEditor + " x --wait \"a b\" 1003"), "1003"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = Velmora({"edit", m_config}, c.environment);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(Decrypted().find(std::string("\"English\": ") + c.id), std::string::npos);
+    }
+    EXPECT_TRUE(fs::is_empty(Path("tmp")));
+    EXPECT_FALSE(fs::exists(Path("pwned")));
+}
+
+TEST_F(EditTest, EditorLeftoversGoWithTheDirectory) {
+    const std::string strEditor =
+        Editor("backup.sh",
+               "cp \"$FILE\" \"$FILE~\"; mkdir \"$FILE.d\"; cp \"$FILE\" \"$FILE.d/swap\"\n"
+               "sed -i s/1001/1002/ \"$FILE\"");
+    const ToolRun run = Velmora({"edit", m_config}, "VISUAL=" + ShellQuote(strEditor));
+    EXPECT_EQ(run.status, 0) << run.err;
+    ExpectNoPlainTextLeft();
+}
+
+TEST_F(EditTest, APlainSettingsDocumentIsRefused) {
+    const std::string strPlain = Path("settings.json");
+    const ToolRun run =
+        Velmora({"edit", strPlain}, "VISUAL=" + ShellQuote(Editor("never.sh", "exit 0")));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("velmora encrypt"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadAll(strPlain), kSettings);
+    EXPECT_FALSE(fs::exists(Path("editor.log")));
+    EXPECT_TRUE(fs::is_empty(Path("tmp")));
+}
+
+TEST_F(EditTest, SigtermWhileEditingRemovesThePlainText) {
+    // The editor ends the tool and waits to be ended in turn, as the tool passes SIGTERM on.
+    const std::string strEditor =
+        Editor("term.sh", "sed -i s/1001/1002/ \"$FILE\"; kill -TERM $PPID; exec sleep 60");
+    const ToolRun run = Velmora({"edit", m_config}, "VISUAL=" + ShellQuote("exec " + strEditor));
+    EXPECT_EQ(run.status, 128 + SIGTERM) << run.err;
+    EXPECT_EQ(ReadAll(m_config), m_before);
+    ExpectNoPlainTextLeft();
+}
+
+TEST_F(EditTest, HostThatIsNoRegularFileIsRefused) {
+    ASSERT_EQ(mkfifo(Path("host.fifo").c_str(), 0600), 0);
+    for (const std::string& host : {std::string("/dev/null"), Path("host.fifo")}) {
+        const ToolRun run = Velmora({"preview", m_config, "--host", host});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "velmora: --host: " + host + ": is not a regular file\n");
+    }
+}
+
+}  // namespace
