@@ -1,0 +1,110 @@
+// velmora edit in both lanes, with an editor built for the lane (VISUAL names it): what is
+// saved, what stays byte for byte as it was, and where the plain text was edited.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli.h"
+#include "support/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome Velmora(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "velmora");
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments) {
+        argv.push_back(argument.c_str());
+    }
+    std::ostringstream out;
+    std::ostringstream err;
+    const int iStatus =
+        tool::RunCommandLine(static_cast<int>(argv.size()), argv.data(), {out, err});
+    return {iStatus, out.str(), err.str()};
+}
+
+std::string Settings(const std::string& marker) {
+    return "{\n  \"Domain\": \"https://www.example.com\",\n  \"ProdutctIds\": {\"English\": "
+           "1001},\n  \"HomeForShow\": {\"Base\": \"" +
+           marker + "\"}\n}\n";
+}
+
+class EditBothLanes : public ::testing::Test {
+protected:
+    // A configuration holding the settings with the marker that tells the editor what to do.
+    std::string Config(const std::string& marker) {
+        m_files.WriteFile("settings.json", Settings(marker));
+        const std::string strConfig = m_files.Path("QNConfig.json").u8string();
+        EXPECT_EQ(
+            Velmora({"encrypt", m_files.Path("settings.json").u8string(), "-o", strConfig}).status,
+            0);
+        return strConfig;
+    }
+
+    std::string Decrypted(const std::string& config) { return Velmora({"decrypt", config}).out; }
+
+    testsupport::TempDir m_files;
+};
+
+TEST_F(EditBothLanes, WhatTheEditorDidDecidesWhatIsSaved) {
+    struct Case {
+        const char* marker;
+        std::vector<std::string> options;
+        int status;
+        const char* saved;  // the settings afterwards; null: the file byte for byte as it was
+    };
+    const Case cases[] = {
+        {"editor:same", {}, 0, nullptr},
+        {"editor:fail", {}, 1, nullptr},
+        {"editor:fail", {"--force"}, 1, nullptr},
+        {"editor:break", {"--force"}, 0, "{}\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.marker);
+        const std::string strConfig = Config(c.marker);
+        const std::string strBefore = m_files.ReadFile("QNConfig.json");
+        std::vector<std::string> arguments = {"edit", strConfig};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const Outcome outcome = Velmora(arguments);
+        EXPECT_EQ(outcome.status, c.status) << outcome.err;
+        if (c.saved == nullptr) {
+            EXPECT_EQ(m_files.ReadFile("QNConfig.json"), strBefore);
+        } else {
+            EXPECT_EQ(Decrypted(strConfig), c.saved);
+        }
+    }
+}
+
+TEST_F(EditBothLanes, AChangeIsSavedFromAPrivateDirectoryThatThenGoes) {
+    const std::string strConfig = Config("editor:change");
+    const Outcome outcome = Velmora({"edit", strConfig});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const std::string strSettings = Decrypted(strConfig);
+    const std::string strMarker = "editor:changed ";
+    const std::size_t posPath = strSettings.find(strMarker);
+    ASSERT_NE(posPath, std::string::npos) << strSettings;
+    std::string strEdited = strSettings.substr(
+        posPath + strMarker.size(), strSettings.find('"', posPath) - posPath - strMarker.size());
+    for (std::size_t pos = 0; (pos = strEdited.find("\\\\", pos)) != std::string::npos; ++pos) {
+        strEdited.erase(pos, 1);
+    }
+    const fs::path edited = fs::u8path(strEdited);
+    EXPECT_NE(fs::weakly_canonical(edited.parent_path()), fs::weakly_canonical(m_files.Path()));
+    EXPECT_FALSE(fs::exists(edited.parent_path())) << strEdited;
+    EXPECT_EQ(strSettings,
+              Settings(strMarker + strSettings.substr(posPath + strMarker.size(),
+                                                      strSettings.find('"', posPath) - posPath -
+                                                          strMarker.size())));
+}
+
+}  // namespace
