@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -56,7 +57,9 @@ protected:
         m_before = ReadAll(m_config);
     }
 
-    std::string Path(const std::string& name = std::string()) const { return m_files.Path(name).string(); }
+    std::string Path(const std::string& name = std::string()) const {
+        return m_files.Path(name).string();
+    }
 
     // An editor script: body runs with the path as "$FILE" after every path is logged.
     std::string Editor(const std::string& name, const std::string& body) {
@@ -78,6 +81,22 @@ protected:
         strCommand += " >/dev/null 2>" + ShellQuote(Path("stderr")) + " </dev/null";
         const int iRaw = std::system(strCommand.c_str());
         return {WIFEXITED(iRaw) ? WEXITSTATUS(iRaw) : -1, ReadAll(Path("stderr"))};
+    }
+
+    // The same with standard input and error on a terminal (script gives the tool one) that the
+    // answers are typed into; what the terminal showed comes back as err.
+    ToolRun VelmoraOnTerminal(const std::vector<std::string>& arguments,
+                              const std::string& environment, const std::string& answers) {
+        std::string strTool = "env -u VISUAL -u EDITOR TMPDIR=" + ShellQuote(Path("tmp")) + " " +
+                              environment + " " + ShellQuote(VELMORA_TOOL_PATH);
+        for (const std::string& argument : arguments) {
+            strTool += " " + ShellQuote(argument);
+        }
+        const std::string strCommand =
+            "cd " + ShellQuote(Path()) + " && printf %s " + ShellQuote(answers) +
+            " | script -qec " + ShellQuote(strTool) + " /dev/null >" + ShellQuote(Path("terminal"));
+        const int iRaw = std::system(strCommand.c_str());
+        return {WIFEXITED(iRaw) ? WEXITSTATUS(iRaw) : -1, ReadAll(Path("terminal"))};
     }
 
     std::string Decrypted() {
@@ -169,6 +188,49 @@ TEST_F(EditTest, WhatIsNotSavedStaysByteForByte) {
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
         EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        ExpectNoPlainTextLeft();
+    }
+}
+
+TEST_F(EditTest, OnATerminalSettingsWithErrorsAreOfferedForAnotherEdit) {
+    // The first edit breaks the settings, the second mends them.
+    m_files.WriteFile("mended.json",
+                      "{\"Domain\": \"https://www.example.net\", \"ProdutctIds\": "
+                      "{\"English\": 1001}, \"HomeForShow\": {\"Base\": \"x\"}}\n");
+    const std::string strEditor =
+        Editor("twice.sh", "if [ -e " + ShellQuote(Path("broken")) + " ]; then cp " +
+                               ShellQuote(Path("mended.json")) + " \"$FILE\"; else echo '{}' > " +
+                               "\"$FILE\"; touch " + ShellQuote(Path("broken")) + "; fi");
+    struct Case {
+        const char* answers;
+        int status;
+        int edits;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"y\n", 0, 2, true},
+        {"\n", 0, 2, true},
+        {"n\n", 1, 1, false},
+        {"", 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.answers));
+        fs::remove(Path("broken"));
+        fs::remove(Path("editor.log"));
+        const ToolRun run =
+            VelmoraOnTerminal({"edit", m_config}, "VISUAL=" + ShellQuote(strEditor), c.answers);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find("error: no \"Domain\""), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("edit again? [Y/n] "), std::string::npos) << run.err;
+        const std::string strLog = ReadAll(Path("editor.log"));
+        EXPECT_EQ(std::count(strLog.begin(), strLog.end(), '\n'), c.edits) << strLog;
+        if (c.saved) {
+            EXPECT_EQ(Decrypted(), ReadAll(Path("mended.json")));
+            Velmora({"encrypt", Path("settings.json"), "-o", m_config});
+            m_before = ReadAll(m_config);
+        } else {
+            EXPECT_EQ(ReadAll(m_config), m_before);
+        }
         ExpectNoPlainTextLeft();
     }
 }
