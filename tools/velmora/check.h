@@ -19,7 +19,7 @@ struct Finding {
 };
 
 enum class DocumentKind {
-    ConfigFile,  // an outer document with the member "Velmora"
+    ConfigFile,  // an outer document with the payload member
     Settings,    // a plain settings document
 };
 
@@ -29,7 +29,7 @@ struct CheckResult {
 };
 
 // Checks the bytes of a file, which is a QNConfig.json when its root object has a member
-// "Velmora" (or one spelled like it) and a plain settings document otherwise.
+// payload member (or one spelled like it) and a plain settings document otherwise.
 CheckResult CheckFile(const std::string& content);
 
 // Checks a plain settings document: what encrypt writes and what a payload decrypts to.

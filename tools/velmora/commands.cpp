@@ -16,7 +16,8 @@
 #include "platform/lcidtable.h"
 #include "platform/platform.h"
 #include "preview.h"
-#include "public/linkmanager.h"
+#include "public/linkresolver.h"
+#include "public/settingsformat.h"
 #include "public/textconversion.h"
 #include "public/util/common.h"
 #include "settingssource.h"
@@ -190,7 +191,8 @@ int RunEncrypt(const std::string& settingsPath, const std::string& outputPath, b
         streams.err << "velmora: " << settingsPath << ": cannot be encrypted\n";
         return kExitFailure;
     }
-    return Emit(outputPath, "{\"Velmora\": \"" + strPayload + "\"}\n", streams);
+    return Emit(outputPath, "{" + Quote(settingsformat::kPayload) + ": \"" + strPayload + "\"}\n",
+                streams);
 }
 
 int RunDecrypt(const std::string& configPath, const std::string& outputPath, Streams streams) {
@@ -202,7 +204,7 @@ int RunDecrypt(const std::string& configPath, const std::string& outputPath, Str
     if (!FindPayload(strContent, &strPayload)) {
         streams.err << "velmora: " << configPath
                     << ": no payload the library can read (a JSON object with the string member "
-                       "\"Velmora\"); velmora check tells why\n";
+                    << Quote(settingsformat::kPayload) << "); velmora check tells why\n";
         return kExitFailure;
     }
     // DecryptText's two steps, so that an empty settings text is told from a failure.
@@ -264,7 +266,7 @@ int RunOpen(const PreviewOptions& options, Streams streams) {
         streams.out << OutcomeText(cell.outcome) << "\n";
         return kExitSuccess;
     }
-    if (!LinkManager::OpenAddress(cell.address)) {
+    if (!OpenInShell(cell.address)) {
         // The shell's last error says why, in Windows' codes on every platform.
         const DWORD error = GetLastError();
         const char* szReason = "the shell refused it";
@@ -300,9 +302,8 @@ int RunLanguages(const std::string& lcid, const std::string& name, Streams strea
                     << " is no LCID (a number such as 0x0407 or 1031)\n";
         return kExitUsage;
     }
-    const LinkManager linkManager{AgentConfig::FromSettings(std::string())};
     if (!lcid.empty()) {
-        const std::string strName = linkManager.GetLanguageName(lcidWanted);
+        const std::string strName = settingsformat::LanguageNameOf(lcidWanted);
         if (strName.empty()) {
             streams.err << "velmora: Windows knows no LCID " << FormatLcid(lcidWanted)
                         << ": the library's language name for it is empty\n";
@@ -314,7 +315,7 @@ int RunLanguages(const std::string& lcid, const std::string& name, Streams strea
     const platform::LanguageNameTable table = platform::AllLanguageNames();
     std::string strRows;
     for (std::size_t i = 0; i < table.count; ++i) {
-        const std::string strName = linkManager.GetLanguageName(table.entries[i].lcid);
+        const std::string strName = settingsformat::LanguageNameOf(table.entries[i].lcid);
         if (name.empty() || strName == name) {
             strRows += LanguageRow(table.entries[i].lcid, strName);
         }
@@ -335,7 +336,8 @@ int RunLanguages(const std::string& lcid, const std::string& name, Streams strea
     if (name.empty()) {
         // What LCID 0x0400 stands for here: on POSIX the environment's locale.
         const QNCommon::LinkLcid lcidUser = GetUserDefaultLCID();
-        strRows += "user default: " + LanguageRow(lcidUser, linkManager.GetLanguageName(lcidUser));
+        strRows +=
+            "user default: " + LanguageRow(lcidUser, settingsformat::LanguageNameOf(lcidUser));
     }
     streams.out << strRows;
     return kExitSuccess;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "linknames.h"
 #include "platform/lcidtable.h"
-#include "public/linkmanager.h"
+#include "public/linkresolver.h"
+#include "public/settingsformat.h"
 
 namespace tool {
 namespace {
@@ -37,20 +37,13 @@ std::size_t EditDistance(const std::string& a, const std::string& b) {
 constexpr QNCommon::LinkLcid kPrimaryLanguageMask = 0x03FF;
 constexpr QNCommon::LinkLcid kPrimaryRegion = 0x0400;
 
-// A link manager that reads no file, for its tables and its language names.
-const LinkManager& Library() {
-    static const LinkManager linkManager(AgentConfig::FromSettings(std::string()));
-    return linkManager;
-}
-
 }  // namespace
 
 const std::vector<std::string>& BuiltInLinkKeys() {
     static const std::vector<std::string> keys = [] {
         std::vector<std::string> result;
-        for (int kind = 0; kind < kBuiltInKindCount; ++kind) {
-            result.push_back(
-                Library().GetLinkKey(static_cast<QNCommon::tagQNProductLinkType>(kind)));
+        for (const settingsformat::LinkKind& linkKind : settingsformat::kLinkKinds) {
+            result.push_back(linkKind.key);
         }
         return result;
     }();
@@ -62,7 +55,7 @@ const std::set<std::string>& KnownLanguageNames() {
         std::set<std::string> result;
         const platform::LanguageNameTable table = platform::AllLanguageNames();
         for (std::size_t i = 0; i < table.count; ++i) {
-            const std::string strName = Library().GetLanguageName(table.entries[i].lcid);
+            const std::string strName = settingsformat::LanguageNameOf(table.entries[i].lcid);
             if (!strName.empty()) {
                 result.insert(strName);
             }
@@ -81,7 +74,7 @@ bool FindLcidOf(const std::string& language, QNCommon::LinkLcid* lcid) {
     bool bFound = false;
     for (std::size_t i = 0; i < table.count; ++i) {
         const QNCommon::LinkLcid lcidEntry = table.entries[i].lcid;
-        if (Library().GetLanguageName(lcidEntry) != language) {
+        if (settingsformat::LanguageNameOf(lcidEntry) != language) {
             continue;
         }
         if ((lcidEntry & ~kPrimaryLanguageMask) == kPrimaryRegion) {
@@ -116,12 +109,11 @@ LanguageSelection FindSelection(const AgentConfig& config, const std::string& la
     if (!FindLcidOf(language, &lcid)) {
         return {Way::NoLcid, 0};
     }
-    LinkManager linkManager{AgentConfig(config)};
-    if (linkManager.SetLanguage(lcid)) {
+    if (LinkResolver(config).Selects(language)) {
         return {Way::SetLanguage, lcid};
     }
-    return {linkManager.GetLanguageName(kInitialLcid) == language ? Way::Initial : Way::Refused,
-            lcid};
+    const bool isInitial = settingsformat::LanguageNameOf(settingsformat::kInitialLcid) == language;
+    return {isInitial ? Way::Initial : Way::Refused, lcid};
 }
 
 bool IsWebAddress(const std::string& address) {

@@ -19,9 +19,6 @@ const std::vector<std::string>& BuiltInLinkKeys();
 // Every language name the library derives from an LCID.
 const std::set<std::string>& KnownLanguageNames();
 
-// The library's language until a host's SetLanguage succeeds.
-constexpr QNCommon::LinkLcid kInitialLcid = 9;
-
 // How a host gets a language selected under some settings, asked of a link manager.
 struct LanguageSelection {
     enum class Way {

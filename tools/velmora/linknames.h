@@ -4,11 +4,12 @@
 
 #include <string>
 
+#include "public/settingsformat.h"
 #include "velmora/ILinkManager.h"
 
 namespace tool {
 
-constexpr int kBuiltInKindCount = 9;
+using settingsformat::kBuiltInKindCount;
 
 // "LinkProduct", "Product" (any letter case) or a number from 0 to 9, where 9 is LinkCustom;
 // false for anything else.

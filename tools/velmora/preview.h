@@ -38,8 +38,8 @@ struct PreviewLink {
 
 enum class PreviewOutcome {
     Composed,      // composed from domain, product id, parameter and version
-    Override,      // an "Agent" override, opened unchanged
-    Disabled,      // a "Disable" override: nothing opens
+    Override,      // an override of the settings, opened unchanged
+    Disabled,      // an override that switches the page off: nothing opens
     NoCustomName,  // a custom kind without a name: nothing opens
 };
 

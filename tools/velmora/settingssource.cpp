@@ -1,15 +1,16 @@
 #include "settingssource.h"
 
 #include "crypto/payloadcipher.h"
+#include "public/settingsformat.h"
 #include "rapidjson/document.h"
 
 namespace tool {
 namespace {
 
-constexpr char kPayloadMember[] = "Velmora";
+using settingsformat::kPayload;
 
 bool ParseOuterDocument(const std::string& content, rapidjson::Document* document) {
-    const std::string strView = AgentConfig::ReaderText(content);
+    const std::string strView = settingsformat::ReaderText(content);
     document->Parse<rapidjson::kParseIterativeFlag>(strView.c_str());
     return !document->HasParseError() && document->IsObject();
 }
@@ -21,7 +22,7 @@ bool FindPayload(const std::string& content, std::string* payload) {
     if (!ParseOuterDocument(content, &document)) {
         return false;
     }
-    const auto itPayload = document.FindMember(kPayloadMember);
+    const auto itPayload = document.FindMember(kPayload);
     if (itPayload == document.MemberEnd() || !itPayload->value.IsString()) {
         return false;
     }
@@ -32,7 +33,7 @@ bool FindPayload(const std::string& content, std::string* payload) {
 
 SettingsSource LoadSettingsSource(const std::string& content) {
     rapidjson::Document document;
-    if (ParseOuterDocument(content, &document) && document.HasMember(kPayloadMember)) {
+    if (ParseOuterDocument(content, &document) && document.HasMember(kPayload)) {
         std::string strPayload;
         std::string strSettings;
         if (FindPayload(content, &strPayload)) {

@@ -16,12 +16,12 @@ struct SettingsSource {
     std::string settings;  // the plain settings text; empty when a payload does not decrypt
 };
 
-// Tells a QNConfig.json (its root object has the member "Velmora") from a plain settings
+// Tells a QNConfig.json (its root object has the payload member) from a plain settings
 // document, and loads it with the library's own reader.
 SettingsSource LoadSettingsSource(const std::string& content);
 
 // The payload of a QNConfig.json as the library reads it; false when the outer document has
-// none (not JSON, not an object, no string "Velmora").
+// none (not JSON, not an object, no string payload member).
 bool FindPayload(const std::string& content, std::string* payload);
 
 }  // namespace tool
