@@ -300,9 +300,8 @@ LoadReport AgentConfig::LoadConfigContent(std::string content) {
     report.cipherSize = strCipher.size();
     std::string strPlain;
     if (DecryptPayload(strCipher.data(), static_cast<unsigned>(strCipher.size()), &strPlain) != 0) {
-        report.stop = strCipher.empty() || strCipher.size() % kCipherBlockSize != 0
-                          ? LoadStop::NotWholeBlocks
-                          : LoadStop::BadPadding;
+        report.stop = strCipher.size() % kCipherBlockSize != 0 ? LoadStop::NotWholeBlocks
+                                                               : LoadStop::BadPadding;
         return report;
     }
     LoadReport settingsReport = LoadSettings(std::move(strPlain));

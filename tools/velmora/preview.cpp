@@ -6,6 +6,7 @@
 #include "jsondocument.h"
 #include "libraryfacts.h"
 #include "linknames.h"
+#include "public/jsonallocator.h"
 #include "public/linkresolver.h"
 #include "public/settingsformat.h"
 #include "rapidjson/stringbuffer.h"
@@ -277,8 +278,9 @@ std::string RenderPreviewText(const Preview& preview) {
 }
 
 std::string RenderPreviewJson(const Preview& preview) {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    JsonStringBuffer buffer;
+    rapidjson::Writer<JsonStringBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>, ThrowingAllocator>
+        writer(buffer);
     // Settings texts may hold any bytes; JSON text must be UTF-8.
     auto writeText = [&writer](const std::string& text) {
         const std::string strValid = ValidUtf8(text);
