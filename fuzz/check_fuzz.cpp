@@ -9,8 +9,8 @@
 
 #include "check.h"
 #include "fuzz/fuzzsupport.h"
-#include "libraryfacts.h"
-#include "settingssource.h"
+#include "loadedfile.h"
+#include "webaddress.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(strReport.back() == '\n');
 
     if (!tool::HasErrors(result.findings)) {
-        const tool::SettingsSource source = tool::LoadSettingsSource(strContent);
+        const tool::LoadedFile source = tool::LoadFile(strContent);
         Require(source.kind == result.kind);
         Require(tool::IsWebAddress(source.config.GetDomain()));
     }

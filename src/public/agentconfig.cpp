@@ -144,6 +144,10 @@ void ReadAgent(const JsonValue* value, StoredSettings* settings, LoadReport* rep
                 {SettingsSection::Agent, strLanguage, 0, std::string(), EntryOutcome::NotArray});
             continue;
         }
+        if (member.value.Empty()) {
+            report->entries.push_back(
+                {SettingsSection::Agent, strLanguage, 0, std::string(), EntryOutcome::NoOverrides});
+        }
         std::size_t index = 0;
         for (auto itElement = member.value.Begin(); itElement != member.value.End();
              ++itElement, ++index) {
@@ -289,6 +293,12 @@ LoadReport AgentConfig::LoadConfigContent(std::string content) {
         report.stop = LoadStop::NoPayload;
     } else if (!payload->IsString()) {
         report.stop = LoadStop::PayloadNotString;
+    }
+    if (report.stop == LoadStop::NoPayload) {
+        for (auto itMember = newDoc.MemberBegin(); itMember != newDoc.MemberEnd(); ++itMember) {
+            report.outerMembers.emplace_back(itMember->name.GetString(),
+                                             itMember->name.GetStringLength());
+        }
     }
     if (report.stop != LoadStop::Stored) {
         VELMORA_ASSERT(false);

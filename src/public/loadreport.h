@@ -42,12 +42,13 @@ enum class SettingsSection { ProductIds, HomeForShow, Customs, Agent };
 // What the reader did with one entry of a section.
 enum class EntryOutcome {
     Stored,
-    NotInteger,  // a product id that is not a 32-bit integer
-    NotString,   // a HomeForShow text that is not a string
-    NotArray,    // the overrides of a language that are not an array
-    NotObject,   // a custom link or an override that is not an object
-    NoKey,       // an element whose key is missing or not a string
-    NoValue,     // an element whose parameter or address is missing or not a string
+    NotInteger,   // a product id that is not a 32-bit integer
+    NotString,    // a HomeForShow text that is not a string
+    NotArray,     // the overrides of a language that are not an array
+    NoOverrides,  // the overrides of a language: an empty array
+    NotObject,    // a custom link or an override that is not an object
+    NoKey,        // an element whose key is missing or not a string
+    NoValue,      // an element whose parameter or address is missing or not a string
 };
 
 struct EntryReport {
@@ -63,6 +64,8 @@ struct LoadReport {
     // Of a configuration file: where its bytes stop for the reader, and the text it parsed.
     settingsformat::ReaderCut cut = {false, 0, '\0'};
     std::string outerText;
+    // NoPayload: the names its root has instead, as they stand ("\u0000" included).
+    std::vector<std::string> outerMembers;
     // The parse error of OuterSyntax (in outerText) or SettingsSyntax (in settings).
     JsonParseError parseError;
     // The payload as read, up to its first NUL; whether "\u0000" cut it; the bytes its Base64

@@ -7,23 +7,22 @@
 #include <utility>
 
 #include "crypto/base64.h"
-#include "crypto/payloadcipher.h"
 #include "jsondocument.h"
-#include "libraryfacts.h"
+#include "lcidsearch.h"
+#include "linknames.h"
 #include "public/agentconfig.h"
 #include "public/settingsformat.h"
+#include "textmatch.h"
+#include "webaddress.h"
 
 namespace tool {
 namespace {
 
-constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
-constexpr std::size_t kByteOrderMarkSize = 3;
 namespace format = settingsformat;
 using format::kBase;
 using format::kDisable;
 using format::kPayload;
 constexpr char kBase64Separators[] = "\r\n\t ";
-constexpr std::size_t kCipherBlockSize = 16;
 
 const std::vector<std::string>& SettingsMemberNames() {
     static const std::vector<std::string> kNames(std::begin(format::kSettingsMembers),
@@ -45,10 +44,6 @@ const std::map<std::string, std::string>& KnownNamesByLowerCase() {
 
 std::string LibraryText(const std::string& text) {
     return format::TextAsRead(text);
-}
-
-bool StartsWithByteOrderMark(const std::string& text) {
-    return text.compare(0, kByteOrderMarkSize, kByteOrderMark) == 0;
 }
 
 bool IsBlank(const std::string& text) {
@@ -76,8 +71,10 @@ std::vector<Finding> Locate(const TextPositions& positions, std::vector<RawFindi
 
 class SettingsChecker {
 public:
-    SettingsChecker(const std::string& text, const TextPositions& positions)
-        : m_text(text), m_positions(positions) {
+    // config holds what the library stored from text.
+    SettingsChecker(const std::string& text, const TextPositions& positions,
+                    const AgentConfig& config)
+        : m_text(text), m_positions(positions), m_config(config) {
         for (const std::string& key : BuiltInLinkKeys()) {
             m_keyLookalikes.Add(key);
         }
@@ -103,8 +100,6 @@ public:
                   "JSON syntax: " + parsed.errorMessage + " The library loads no settings.");
             return std::move(m_findings);
         }
-        // The library's own reading of the same text answers "what will it use".
-        m_config = AgentConfig::FromSettings(strRead);
         CheckRoot(parsed.root);
         return std::move(m_findings);
     }
@@ -509,7 +504,7 @@ private:
 
     const std::string& m_text;
     const TextPositions& m_positions;
-    AgentConfig m_config = AgentConfig::FromSettings(std::string());
+    const AgentConfig& m_config;     // the library's own reading: what it will use
     bool m_bSettingsStored = false;  // the domain is a string, so the library stores the rest
     bool m_bIdsPerLanguage = false;  // the product ids are an object
     std::set<std::string> m_customKeys;
@@ -543,23 +538,22 @@ std::string WithoutSeparators(const std::string& payload) {
     return strJoined;
 }
 
-// Findings about the payload itself, at the payload's position; the decrypted settings text
-// when it decrypts.
-bool CheckPayload(const std::string& payload, std::size_t offset, std::vector<RawFinding>* findings,
-                  std::string* settings) {
+// Findings about the payload itself, at the payload's position, from what the library's load
+// made of it; true when it decrypted to settings.
+bool CheckPayload(const LoadReport& report, std::size_t offset, std::vector<RawFinding>* findings) {
     auto error = [&](std::string message) {
         findings->push_back({offset, Severity::Error, std::move(message)});
     };
     const std::string strNoSettings = " The library loads no settings.";
+    const std::string& payload = report.payload;
     if (IsBlank(payload)) {
         error("the payload is empty." + strNoSettings);
         return false;
     }
     // Decoding with and without the separators tells whether one of them loses bytes.
-    const std::string strDecoded = Base64DecodeText(payload);
     const std::string strJoined = WithoutSeparators(payload);
     const std::string strDecodedJoined = Base64DecodeText(strJoined);
-    if (strDecoded != strDecodedJoined) {
+    if (Base64DecodeText(payload) != strDecodedJoined) {
         error("a line break or blank at payload character " +
               std::to_string(FindSplitGroup(payload) + 1) +
               " falls inside a group of four Base64 characters: the library's decoder silently "
@@ -569,30 +563,38 @@ bool CheckPayload(const std::string& payload, std::size_t offset, std::vector<Ra
             "damaged Base64 (a character outside the Base64 alphabet, or misplaced '=' "
             "padding): the library's decoder drops or changes bytes");
     }
-    std::string strPlain;
-    if (DecryptPayload(strDecoded.data(), static_cast<unsigned>(strDecoded.size()), &strPlain) !=
-        0) {
-        if (strDecoded.empty() || strDecoded.size() % kCipherBlockSize != 0) {
-            error("the payload does not decrypt: its " + std::to_string(strDecoded.size()) +
+    switch (report.stop) {
+        case LoadStop::NotWholeBlocks:
+            error("the payload does not decrypt: its " + std::to_string(report.cipherSize) +
                   " bytes are no whole number of 16-byte cipher blocks." + strNoSettings);
-        } else {
+            return false;
+        case LoadStop::BadPadding:
             error(
                 "the payload does not decrypt with this build's key and IV (its padding is "
                 "wrong, as with another key or a damaged payload)." +
                 strNoSettings);
-        }
-        return false;
+            return false;
+        default:
+            break;
     }
-    if (strPlain.empty()) {
+    if (report.settings.empty()) {
         error("the payload decrypts to an empty text." + strNoSettings);
         return false;
     }
-    *settings = strPlain;
     return true;
 }
 
+std::vector<Finding> CheckSettingsLoaded(const std::string& settings, const AgentConfig& config) {
+    const TextPositions positions(settings);
+    return Locate(positions, SettingsChecker(settings, positions, config).Run());
+}
+
+// view is the outer document as the library's reader sees it, root its tree, cut where the
+// reader stops in content; report and config what the library's load made of the file (of the file
+// without its byte-order mark, which stops the library's parse before anything else can be told).
 std::vector<Finding> CheckConfigFile(const std::string& content, const std::string& view,
-                                     const JsonNode& root) {
+                                     const JsonNode& root, const format::ReaderCut& cut,
+                                     const LoadReport& report, const AgentConfig& config) {
     const TextPositions positions(view);
     std::vector<RawFinding> raw;
     if (StartsWithByteOrderMark(content)) {
@@ -600,7 +602,6 @@ std::vector<Finding> CheckConfigFile(const std::string& content, const std::stri
                        "a byte-order mark: the library cannot parse a file that starts with one "
                        "and loads no settings; save it as UTF-8 without a BOM"});
     }
-    const format::ReaderCut cut = format::FindReaderCut(content);
     if (cut.cut && cut.byte == format::kCtrlZ && !IsBlank(content.substr(cut.offset + 1))) {
         raw.push_back({view.size(), Severity::Warning,
                        "a Ctrl-Z byte: the library stops reading the file here"});
@@ -631,14 +632,13 @@ std::vector<Finding> CheckConfigFile(const std::string& content, const std::stri
                        Quote(kPayload) + " is not a string: the library loads no settings"});
         return Locate(positions, std::move(raw));
     }
-    if (value.text.find('\0') != std::string::npos) {
+    if (report.payloadCut) {
         raw.push_back({value.offset, Severity::Warning,
                        "\\u0000 cuts the payload: the library decrypts only what precedes it"});
     }
-    std::string strSettings;
     std::vector<Finding> inner;
-    if (CheckPayload(LibraryText(value.text), value.offset, &raw, &strSettings)) {
-        inner = CheckSettings(strSettings);
+    if (CheckPayload(report, value.offset, &raw)) {
+        inner = CheckSettingsLoaded(report.settings, config);
     }
     std::vector<Finding> findings = Locate(positions, std::move(raw));
     const TextPosition at = positions.Of(value.offset);
@@ -653,32 +653,39 @@ std::vector<Finding> CheckConfigFile(const std::string& content, const std::stri
     return findings;
 }
 
-bool IsConfigFileRoot(const JsonNode& root) {
-    if (!root.IsObject()) {
-        return false;
-    }
-    return std::any_of(root.members.begin(), root.members.end(), [](const JsonMember& member) {
-        return member.name == kPayload || LooksLike(member.name, kPayload);
-    });
-}
-
 }  // namespace
 
 std::vector<Finding> CheckSettings(const std::string& settings) {
-    const TextPositions positions(settings);
-    return Locate(positions, SettingsChecker(settings, positions).Run());
+    AgentConfig config = AgentConfig::Empty();
+    config.ReadSettings(settings);
+    return CheckSettingsLoaded(settings, config);
 }
 
 CheckResult CheckFile(const std::string& content) {
-    // The outer document as the library's reader sees the file's bytes.
-    const std::string strView = format::ReaderText(content);
-    const std::size_t start = StartsWithByteOrderMark(strView) ? kByteOrderMarkSize : 0;
-    const JsonParseResult parsed = ParseJson(strView, start);
-    if (parsed.ok && IsConfigFileRoot(parsed.root)) {
-        return {DocumentKind::ConfigFile, CheckConfigFile(content, strView, parsed.root)};
+    return CheckLoaded(content, LoadFile(content));
+}
+
+CheckResult CheckLoaded(const std::string& content, const LoadedFile& file) {
+    if (file.kind == DocumentKind::ConfigFile) {
+        // Behind a byte-order mark the library reads nothing; what it would read without the
+        // mark is told too.
+        const bool bMark = StartsWithByteOrderMark(content);
+        AgentConfig unmarkedConfig = AgentConfig::Empty();
+        const LoadReport unmarked =
+            bMark ? unmarkedConfig.LoadConfigContent(content.substr(kByteOrderMarkSize))
+                  : LoadReport();
+        const LoadReport& report = bMark ? unmarked : file.report;
+        const AgentConfig& config = bMark ? unmarkedConfig : file.config;
+        const std::string strView =
+            bMark ? content.substr(0, kByteOrderMarkSize) + report.outerText : report.outerText;
+        const JsonParseResult parsed = ParseJson(strView, bMark ? kByteOrderMarkSize : 0);
+        if (parsed.ok) {
+            return {DocumentKind::ConfigFile, CheckConfigFile(content, strView, parsed.root,
+                                                              file.report.cut, report, config)};
+        }
     }
     // A plain settings document is encrypted as it stands, so its bytes are checked unchanged.
-    return {DocumentKind::Settings, CheckSettings(content)};
+    return {DocumentKind::Settings, CheckSettingsLoaded(content, file.config)};
 }
 
 bool HasErrors(const std::vector<Finding>& findings) {

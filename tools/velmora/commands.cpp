@@ -6,12 +6,13 @@
 #include <filesystem>
 
 #include "check.h"
-#include "crypto/base64.h"
 #include "crypto/payloadcipher.h"
 #include "files.h"
+#include "hostversion.h"
 #include "jsondocument.h"
-#include "libraryfacts.h"
+#include "lcidsearch.h"
 #include "linknames.h"
+#include "loadedfile.h"
 #include "localename.h"
 #include "platform/lcidtable.h"
 #include "platform/platform.h"
@@ -20,7 +21,7 @@
 #include "public/settingsformat.h"
 #include "public/textconversion.h"
 #include "public/util/common.h"
-#include "settingssource.h"
+#include "textmatch.h"
 
 namespace tool {
 namespace {
@@ -131,8 +132,8 @@ bool ReadHostVersion(const std::string& hostPath, std::string* version, Streams 
     }
     *version = WideToUtf8(GetVersionText(Utf8ToWide(hostPath), kVersionFieldCount));
     if (version->empty()) {
-        streams.err << "velmora: note: " << hostPath
-                    << " has no version resource: composed addresses end with \"&v=\"\n";
+        streams.err << "velmora: note: " << hostPath << " " << MissingVersionReason(hostPath)
+                    << ": composed addresses end with \"&v=\"\n";
     }
     return true;
 }
@@ -152,11 +153,12 @@ int PreparePreview(const PreviewOptions& options, Preview* preview, Streams stre
         !ReadHostVersion(options.hostPath, &request.version, streams)) {
         return kExitFailure;
     }
-    if (HasErrors(CheckFile(strContent).findings)) {
+    const LoadedFile file = LoadFile(strContent);
+    if (HasErrors(CheckLoaded(strContent, file).findings)) {
         streams.err << "velmora: note: " << options.path
                     << " has errors (see velmora check); this is what the library does with it\n";
     }
-    *preview = BuildPreview(LoadSettingsSource(strContent), request);
+    *preview = BuildPreview(file, request);
     return kExitSuccess;
 }
 
@@ -200,24 +202,21 @@ int RunDecrypt(const std::string& configPath, const std::string& outputPath, Str
     if (!ReadInput(configPath, &strContent, streams)) {
         return kExitFailure;
     }
-    std::string strPayload;
-    if (!FindPayload(strContent, &strPayload)) {
+    const LoadReport report = AgentConfig::Empty().LoadConfigContent(strContent);
+    if (!report.HasPayload() || report.stop == LoadStop::PayloadNotString) {
         streams.err << "velmora: " << configPath
                     << ": no payload the library can read (a JSON object with the string member "
                     << Quote(settingsformat::kPayload) << "); velmora check tells why\n";
         return kExitFailure;
     }
-    // DecryptText's two steps, so that an empty settings text is told from a failure.
-    const std::string strCipher = Base64DecodeText(strPayload);
-    std::string strSettings;
-    if (DecryptPayload(strCipher.data(), static_cast<unsigned>(strCipher.size()), &strSettings) !=
-        0) {
+    // An empty settings text is no failure of the decryption.
+    if (report.stop == LoadStop::NotWholeBlocks || report.stop == LoadStop::BadPadding) {
         streams.err << "velmora: " << configPath
                     << ": the payload does not decrypt with this build's key and IV; velmora "
                        "check tells why\n";
         return kExitFailure;
     }
-    return Emit(outputPath, strSettings, streams);
+    return Emit(outputPath, report.settings, streams);
 }
 
 int RunCheck(const std::string& path, Streams streams) {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "jsondocument.h"
-#include "libraryfacts.h"
+#include "lcidsearch.h"
 #include "linknames.h"
 #include "public/jsonallocator.h"
 #include "public/linkresolver.h"
@@ -33,50 +33,23 @@ struct SettingsNames {
     std::vector<std::string> customLinks;
 };
 
-SettingsNames CollectNames(const std::string& settings) {
+// From the entries the library's load met: a language that a section names, and a link key
+// that a custom link or an override names, whatever became of the entry.
+SettingsNames CollectNames(const LoadReport& report) {
     SettingsNames names;
-    const JsonParseResult parsed = ParseJson(format::TextAsRead(settings));
-    if (!parsed.ok || !parsed.root.IsObject()) {
-        return names;
+    const std::vector<std::string>& builtIn = BuiltInLinkKeys();
+    for (const EntryReport& entry : report.entries) {
+        if (entry.section != SettingsSection::Customs && entry.language != kBase) {
+            AddUnique(&names.languages, entry.language);
+        }
     }
-    auto addLanguages = [&names](const JsonMember* section) {
-        if (section == nullptr || !section->value.IsObject()) {
-            return;
-        }
-        for (const JsonMember& member : section->value.members) {
-            const std::string strLanguage = format::TextAsRead(member.name);
-            if (strLanguage != kBase) {
-                AddUnique(&names.languages, strLanguage);
-            }
-        }
-    };
-    auto addKeys = [&names](const JsonNode& entries) {
-        if (!entries.IsArray()) {
-            return;
-        }
-        const std::vector<std::string>& builtIn = BuiltInLinkKeys();
-        for (const JsonNode& entry : entries.elements) {
-            const JsonMember* key = entry.IsObject() ? entry.FindMember(format::kKey) : nullptr;
-            if (key == nullptr || !key->value.IsString()) {
-                continue;
-            }
-            const std::string strKey = format::TextAsRead(key->value.text);
-            if (std::find(builtIn.begin(), builtIn.end(), strKey) == builtIn.end()) {
-                AddUnique(&names.customLinks, strKey);
-            }
-        }
-    };
-    addLanguages(parsed.root.FindMember(format::kProductIds));
-    addLanguages(parsed.root.FindMember(format::kHomeForShow));
-    addLanguages(parsed.root.FindMember(format::kAgent));
-    if (const JsonMember* customs = parsed.root.FindMember(format::kCustoms)) {
-        addKeys(customs->value);
-    }
-    if (const JsonMember* agent = parsed.root.FindMember(format::kAgent)) {
-        if (agent->value.IsObject()) {
-            for (const JsonMember& member : agent->value.members) {
-                addKeys(member.value);
-            }
+    for (const EntryReport& entry : report.entries) {
+        const bool hasKey =
+            entry.outcome == EntryOutcome::Stored || entry.outcome == EntryOutcome::NoValue;
+        if ((entry.section == SettingsSection::Customs ||
+             entry.section == SettingsSection::Agent) &&
+            hasKey && std::find(builtIn.begin(), builtIn.end(), entry.key) == builtIn.end()) {
+            AddUnique(&names.customLinks, entry.key);
         }
     }
     return names;
@@ -99,10 +72,9 @@ std::string SelectionNote(const AgentConfig& config, const std::string& language
     return "no LCID has this language name: no host selects it";
 }
 
-std::vector<PreviewLanguage> SelectLanguages(const SettingsSource& source,
-                                             const PreviewRequest& request,
+std::vector<PreviewLanguage> SelectLanguages(const LoadedFile& file, const PreviewRequest& request,
                                              const SettingsNames& names) {
-    const AgentConfig& config = source.config;
+    const AgentConfig& config = file.config;
     std::vector<PreviewLanguage> languages;
     switch (request.languages) {
         case PreviewRequest::Languages::ByLcid: {
@@ -205,13 +177,13 @@ std::string FormatLcid(QNCommon::LinkLcid lcid) {
     return szText;
 }
 
-Preview BuildPreview(const SettingsSource& source, const PreviewRequest& request) {
-    const SettingsNames names = CollectNames(source.settings);
+Preview BuildPreview(const LoadedFile& file, const PreviewRequest& request) {
+    const SettingsNames names = CollectNames(file.report);
     Preview preview;
     preview.version = request.version;
-    preview.languages = SelectLanguages(source, request, names);
+    preview.languages = SelectLanguages(file, request, names);
     preview.links = SelectLinks(request, names);
-    const LinkResolver resolver(source.config);
+    const LinkResolver resolver(file.config);
     for (const PreviewLanguage& language : preview.languages) {
         std::vector<PreviewCell> row;
         for (const PreviewLink& link : preview.links) {

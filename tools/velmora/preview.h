@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "settingssource.h"
+#include "loadedfile.h"
 #include "velmora/ILinkManager.h"
 
 namespace tool {
@@ -55,7 +55,8 @@ struct Preview {
     std::vector<std::vector<PreviewCell>> cells;  // [language][link]
 };
 
-Preview BuildPreview(const SettingsSource& source, const PreviewRequest& request);
+// Over the settings the library loaded from the file, resolved by its own rules.
+Preview BuildPreview(const LoadedFile& file, const PreviewRequest& request);
 
 // An LCID as Windows documents them: 0x0407.
 std::string FormatLcid(QNCommon::LinkLcid lcid);
