@@ -10,17 +10,17 @@
 #include <filesystem>
 #include <string>
 
+#include "base/debugassert.h"
 #include "public/agentconfig.h"
 #include "public/linkmanager.h"
 #include "public/textconversion.h"
-#include "public/util/debugassert.h"
 
 namespace fuzzsupport {
 
 // Malformed input is the fuzzers' daily bread: the assertions that meet it only report, and a
 // report per input would drown the fuzzer's own output.
 inline void SilenceAssertions() {
-    velmora::SetAssertHandler([](const char*, const char*, int) {});
+    base::SetAssertHandler([](const char*, const char*, int) {});
 }
 
 // A finding that is no memory error: libFuzzer records the input when the process aborts.

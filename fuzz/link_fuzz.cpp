@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/debugassert.h"
 #include "fuzz/fuzzsupport.h"
 #include "public/agentconfig.h"
 #include "public/hostpath.h"
@@ -21,7 +22,6 @@
 #include "public/settingsformat.h"
 #include "public/textconversion.h"
 #include "public/util/common.h"
-#include "public/util/debugassert.h"
 
 namespace {
 
@@ -173,7 +173,7 @@ private:
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    velmora::SetAssertHandler(&CountAssertion);
+    base::SetAssertHandler(&CountAssertion);
     return 0;
 }
 

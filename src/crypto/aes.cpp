@@ -2,14 +2,15 @@
 
 #include <cstring>
 
+#include "base/debugassert.h"
 #include "crypto/byteorder.h"
-#include "public/util/debugassert.h"
 
-using velmora::crypto::LoadLe32;
-using velmora::crypto::Rotl32;
-using velmora::crypto::Rotr32;
-using velmora::crypto::StoreLe32;
+using crypto::LoadLe32;
+using crypto::Rotl32;
+using crypto::Rotr32;
+using crypto::StoreLe32;
 
+namespace crypto {
 namespace {
 
 // Process-wide tables, written once by AesBuildTables and only read afterwards.
@@ -133,6 +134,12 @@ std::uint32_t InvMixColumn(std::uint32_t x) {
 }
 
 }  // namespace
+}  // namespace crypto
+
+using crypto::AesExpandKey;
+using crypto::g_tables;
+using crypto::InvMixColumn;
+using crypto::IsValidKeyLength;
 
 int AesSetEncryptKey(const unsigned char* key, unsigned keyBytes, AesContext* context) {
     if (!IsValidKeyLength(keyBytes)) {

@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "public/util/debugassert.h"
+#include "base/debugassert.h"
 
+namespace crypto {
 namespace {
 
 constexpr unsigned kBlockSize = 16;
@@ -185,6 +186,23 @@ int ResetPass(AesContext* context) {
 }
 
 }  // namespace
+}  // namespace crypto
+
+using crypto::CbcDecrypt;
+using crypto::CbcEncrypt;
+using crypto::CfbDecrypt;
+using crypto::CfbEncrypt;
+using crypto::EcbDecrypt;
+using crypto::EcbEncrypt;
+using crypto::kBlockSize;
+using crypto::kDecryptHoldBack;
+using crypto::kEncryptHoldBack;
+using crypto::OfbCrypt;
+using crypto::PaddedDecryptFinal;
+using crypto::PaddedEncryptFinal;
+using crypto::ResetPass;
+using crypto::RunUpdate;
+using crypto::StreamFinal;
 
 void AesInitContext(int mode, int padding, const unsigned char* iv, AesContext* context) {
     context->mode = mode;

@@ -9,6 +9,7 @@
 
 #include "crypto/byteorder.h"
 
+namespace crypto {
 namespace {
 
 constexpr char Base64Alphabet[] =
@@ -152,8 +153,8 @@ std::size_t DecodeRuns(char* text, std::size_t nText, unsigned char* out) {
             if (((word0 | word1) & kGroupInvalid) != 0) {
                 break;
             }
-            velmora::crypto::StoreLe32(pOut, word0);
-            velmora::crypto::StoreLe32(pOut + 3, word1);
+            crypto::StoreLe32(pOut, word0);
+            crypto::StoreLe32(pOut + 3, word1);
             pOut += 6;
             p += 8;
         }
@@ -196,6 +197,14 @@ bool DecodedSizeFits(std::uint64_t nText) {
 }
 
 }  // namespace
+}  // namespace crypto
+
+using crypto::Base64Alphabet;
+using crypto::DecodedSizeFits;
+using crypto::DecodeRuns;
+using crypto::FreeDeleter;
+using crypto::kBase64Pad;
+using crypto::SaturatedSize;
 
 char* Base64Encode(const unsigned char* data, unsigned* length) {
     if (data == nullptr || length == nullptr || *length == 0) {

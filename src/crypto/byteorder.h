@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 
-namespace velmora {
 namespace crypto {
 
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
@@ -53,6 +52,5 @@ inline std::uint32_t Rotr32(std::uint32_t value, unsigned steps) {
 }
 
 }  // namespace crypto
-}  // namespace velmora
 
 #endif  // VELMORA_CRYPTO_BYTEORDER_H

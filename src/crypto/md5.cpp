@@ -4,6 +4,7 @@
 
 #include "crypto/byteorder.h"
 
+namespace crypto {
 namespace {
 
 const std::uint8_t Md5Padding[64] = {0x80};
@@ -44,6 +45,14 @@ inline void StepG(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint3
 }
 
 }  // namespace
+}  // namespace crypto
+
+using crypto::F;
+using crypto::H;
+using crypto::I;
+using crypto::Md5Padding;
+using crypto::Step;
+using crypto::StepG;
 
 MD5::MD5() {
     Init();
@@ -190,12 +199,12 @@ void MD5::TransformBuffer() {
 // Both serve whole words only: the digest, the bit count and a block are 16, 8 and 64 bytes.
 void MD5::Encode(const std::uint32_t* words, char* bytes, unsigned length) {
     for (unsigned i = 0; i + 4 <= length; i += 4) {
-        velmora::crypto::StoreLe32(bytes + i, words[i / 4]);
+        crypto::StoreLe32(bytes + i, words[i / 4]);
     }
 }
 
 void MD5::Decode(const std::uint8_t* bytes, std::uint32_t* words, unsigned length) {
     for (unsigned i = 0; i + 4 <= length; i += 4) {
-        words[i / 4] = velmora::crypto::LoadLe32(bytes + i);
+        words[i / 4] = crypto::LoadLe32(bytes + i);
     }
 }

@@ -11,6 +11,7 @@
 #include "crypto/base64.h"
 #include "velmora/payloadsettings.h"
 
+namespace crypto {
 namespace {
 
 constexpr unsigned kPayloadKeyBytes = 16;
@@ -87,6 +88,10 @@ int RunPayloadPass(bool bEncrypt, const unsigned char* pData, unsigned nLength,
 }
 
 }  // namespace
+}  // namespace crypto
+
+using crypto::kBlockBytes;
+using crypto::RunPayloadPass;
 
 std::string DecryptText(std::string payload) {
     // A Base64 text holds no NUL; anything behind one is not part of the payload.

@@ -3,12 +3,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/debugassert.h"
 #include "crypto/byteorder.h"
-#include "public/util/debugassert.h"
 
-using velmora::crypto::LoadBe32;
-using velmora::crypto::StoreBe32;
+using crypto::LoadBe32;
+using crypto::StoreBe32;
 
+namespace crypto {
 namespace {
 
 std::uint32_t Sha1Rotl(std::uint32_t value, unsigned steps) {
@@ -87,6 +88,11 @@ void Sha1PlaceByte(std::uint32_t w[16], unsigned i, std::uint8_t byte) {
 }
 
 }  // namespace
+}  // namespace crypto
+
+using crypto::Sha1ClearBlock;
+using crypto::Sha1Compress;
+using crypto::Sha1PlaceByte;
 
 void Sha1Digest(const void* data, int length, unsigned char digest[20]) {
     if (length < 0) {

@@ -31,7 +31,7 @@ constexpr bool IsPathSeparator(wchar_t unit) {
 constexpr unsigned kPathRootLength = 3;
 }  // namespace platform
 #else
-#include "posix/winapi.h"
+#include "platform/posix/winapi.h"
 
 namespace platform {
 constexpr wchar_t kPathSeparator = L'/';

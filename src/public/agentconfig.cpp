@@ -4,12 +4,12 @@
 #include <cstring>
 #include <utility>
 
+#include "base/debugassert.h"
 #include "crypto/base64.h"
 #include "crypto/payloadcipher.h"
 #include "platform/platform.h"
 #include "public/hostpath.h"
 #include "public/jsonallocator.h"
-#include "public/util/debugassert.h"
 #include "rapidjson/document.h"
 #include "rapidjson/error/en.h"
 

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <utility>
 
+#include "base/debugassert.h"
 #include "platform/platform.h"
 #include "public/hostpath.h"
 #include "public/settingsformat.h"
 #include "public/textconversion.h"
 #include "public/util/common.h"
-#include "public/util/debugassert.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 // The version calls on ELF files: package notes as the linker writes them, notes built to
 // order, and huge sparse files, of which only the headers and the note are read.
-// The Windows names first: the system headers' st_* macros would mangle its records.
 #include "platform/platform.h"
 
 #include <fcntl.h>

@@ -97,6 +97,11 @@ TEST_F(PlatformFilesTest, OpenFailures) {
             << test.path;
         EXPECT_EQ(GetLastError(), test.error) << test.path;
     }
+    SetLastError(kUnchanged);
+    EXPECT_EQ(CreateFileW(L"", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
 }
 
 TEST_F(PlatformFilesTest, CreateDirectoryResults) {

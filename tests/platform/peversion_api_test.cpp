@@ -1,6 +1,5 @@
 // The version functions on image files built to order and on other files. On Windows these are
 // the real functions, so the same expectations hold our POSIX ones to what Windows does.
-// The Windows names first: the system headers' st_* macros would mangle its records.
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>

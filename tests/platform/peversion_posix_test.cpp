@@ -1,6 +1,5 @@
 // Where the POSIX version functions are stricter than Windows: buffers too small for the data,
 // bad arguments, devices, and damaged images, which Windows reads without looking.
-// The Windows names first: the system headers' st_* macros would mangle its records.
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,5 @@
 // MultiByteToWideChar and WideCharToMultiByte for the UTF-8 code page: in the Windows lane these
 // are the real calls, elsewhere ours, so one set of expectations holds both to the same results.
-// Before any system header: glibc's <sys/stat.h> spells st_atime and its kin as macros.
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>

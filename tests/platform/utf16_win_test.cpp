@@ -1,7 +1,6 @@
 // The portable UTF-8/UTF-16 conversion against the real MultiByteToWideChar and
 // WideCharToMultiByte: same counts, same error codes, same units in the buffer, for valid,
 // malformed and random input and for buffers of every interesting size.
-// Before any system header: glibc's <sys/stat.h> spells st_atime and its kin as macros.
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,5 @@
 // The settings: the inner document and its lookups, and the outer configuration file with its
 // encrypted payload, read the way the load reads QNConfig.json.
-
-// Before the system headers: glibc's <sys/stat.h> spells st_atime and its kin as macros.
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>

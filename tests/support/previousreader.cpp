@@ -6,8 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "base/debugassert.h"
 #include "crypto/payloadcipher.h"
-#include "public/util/debugassert.h"
 #include "rapidjson/document.h"
 
 namespace {

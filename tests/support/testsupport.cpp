@@ -1,6 +1,6 @@
 #include "support/testsupport.h"
 
-#include "public/util/debugassert.h"
+#include "base/debugassert.h"
 
 namespace testsupport {
 namespace {
@@ -18,15 +18,19 @@ void Record(const char* expression, const char* file, int) {
 
 AssertionRecorder::AssertionRecorder() {
     Recorded().clear();
-    velmora::SetAssertHandler(Record);
+    base::SetAssertHandler(Record);
 }
 
-AssertionRecorder::~AssertionRecorder() { velmora::SetAssertHandler(nullptr); }
+AssertionRecorder::~AssertionRecorder() {
+    base::SetAssertHandler(nullptr);
+}
 
 const std::vector<AssertionRecorder::Assertion>& AssertionRecorder::Assertions() const {
     return Recorded();
 }
 
-void AssertionRecorder::Clear() { Recorded().clear(); }
+void AssertionRecorder::Clear() {
+    Recorded().clear();
+}
 
 }  // namespace testsupport

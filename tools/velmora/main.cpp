@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "base/debugassert.h"
 #include "cli.h"
 #include "files.h"
-#include "public/util/debugassert.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ constexpr int kStandardOutput = 1;
 
 int main(int argc, char** argv) {
     try {
-        velmora::SetAssertHandler(IgnoreAssertion);
+        base::SetAssertHandler(IgnoreAssertion);
         tool::SetBinaryStdout();
         std::vector<std::string> arguments = tool::Utf8Arguments(argc, argv);
         std::vector<char*> pointers;

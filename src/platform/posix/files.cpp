@@ -1,29 +1,28 @@
-// File and directory calls on POSIX: existence, attributes, directory creation, copying,
-// listing and 64-bit status, with the results and last-error codes Windows gives.
-// winapi.h comes first: glibc defines st_atime, st_mtime and st_ctime as macros, which must
-// not reach the Windows status record's fields.
-#include "platform/posix/internal.h"
-
+// File calls on POSIX: opening and reading files, existence, attributes, directory creation,
+// copying, listing and 64-bit status, with the results and last-error codes Windows gives.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
 #include <utility>
 
-#undef st_atime
-#undef st_mtime
-#undef st_ctime
+#include "platform/posix/handles.h"
+#include "platform/posix/internal.h"
 
 namespace platform {
 namespace posix {
 namespace {
 
 constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+constexpr DWORD kLargestRead = 1u << 30;
 
+// The one rule for a failed call on a path: a missing entry is told apart as Windows tells it
+// (a missing file, or a missing folder on the way to it), any other failure maps as usual.
 void SetLastErrorForPath(int error, const std::string& path) {
     if (error == ENOENT) {
         SetLastError(MissingEntryError(path));
@@ -31,6 +30,54 @@ void SetLastErrorForPath(int error, const std::string& path) {
     }
     SetLastErrorFromErrno(error);
 }
+
+// Closes a descriptor when it goes out of scope.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int descriptor) : m_descriptor(descriptor) {}
+    ~FileDescriptor() {
+        if (m_descriptor >= 0) {
+            close(m_descriptor);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return m_descriptor; }
+    // Gives the descriptor up: whoever takes it closes it.
+    int Release() { return std::exchange(m_descriptor, -1); }
+    // Closes now; close can report a write that failed late (on network file systems).
+    int Close() {
+        const int result = close(m_descriptor);
+        m_descriptor = -1;
+        return result;
+    }
+
+private:
+    int m_descriptor;
+};
+
+// Opens a file for reading. The open itself does not wait, so that a FIFO without a writer
+// cannot hang it; reads from the descriptor wait as usual. -1, with errno set, on failure.
+int OpenForReading(const std::string& path) {
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (descriptor >= 0) {
+        const int flags = fcntl(descriptor, F_GETFL);
+        if (flags >= 0) {
+            fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+        }
+    }
+    return descriptor;
+}
+
+// An open file, as CreateFileW hands it out.
+class FileHandle : public HandleObject {
+public:
+    explicit FileHandle(int descriptor) : m_descriptor(descriptor) {}
+    int Descriptor() const { return m_descriptor.Get(); }
+
+private:
+    FileDescriptor m_descriptor;
+};
 
 DWORD AttributesFromMode(mode_t mode) {
     if (S_ISDIR(mode)) {
@@ -144,29 +191,6 @@ private:
     std::wstring m_pattern;
 };
 
-// Closes a descriptor when it goes out of scope.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int descriptor) : m_descriptor(descriptor) {}
-    ~FileDescriptor() {
-        if (m_descriptor >= 0) {
-            close(m_descriptor);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return m_descriptor; }
-    // Closes now; close can report a write that failed late (on network file systems).
-    int Close() {
-        const int result = close(m_descriptor);
-        m_descriptor = -1;
-        return result;
-    }
-
-private:
-    int m_descriptor;
-};
-
 // Copies every byte; 0 or the errno value of the failing call.
 int CopyContents(int source, int target) {
     char buffer[64 * 1024];
@@ -200,6 +224,123 @@ int CopyContents(int source, int target) {
 
 using platform::posix::PathBytes;
 using platform::posix::PathToUtf8;
+
+int platform::posix::FileDescriptorOf(HANDLE file) {
+    const FileHandle* handle = LookupHandleAs<FileHandle>(file);
+    return handle != nullptr ? handle->Descriptor() : -1;
+}
+
+HANDLE CreateFileW(LPCWSTR filename, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition,
+                   DWORD, HANDLE) {
+    using platform::posix::FileDescriptor;
+    // Only reading an existing file is provided. POSIX has no share modes to honour: any
+    // share mode is accepted, as if every other opener shared the file fully.
+    if (access != GENERIC_READ || disposition != OPEN_EXISTING) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return INVALID_HANDLE_VALUE;
+    }
+    std::string strPath;
+    if (!PathBytes(filename, &strPath)) {
+        return INVALID_HANDLE_VALUE;
+    }
+    FileDescriptor descriptor(platform::posix::OpenForReading(strPath));
+    if (descriptor.Get() < 0) {
+        platform::posix::SetLastErrorForPath(errno, strPath);
+        return INVALID_HANDLE_VALUE;
+    }
+    struct stat status {};
+    if (fstat(descriptor.Get(), &status) != 0) {
+        platform::posix::SetLastErrorFromErrno(errno);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        platform::posix::SetLastErrorFromErrno(EISDIR);
+        return INVALID_HANDLE_VALUE;
+    }
+    // A lack of memory passes to the caller, and leaks no descriptor: the guard gives the
+    // descriptor up only once the handle holds it.
+    auto* handle = new platform::posix::FileHandle(descriptor.Get());
+    descriptor.Release();
+    return handle;
+}
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPVOID overlapped) {
+    if (read != nullptr) {
+        *read = 0;
+    }
+    auto* handle = platform::posix::LookupHandleAs<platform::posix::FileHandle>(file);
+    if (handle == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    // Overlapped reads are not provided; a synchronous read reports its count.
+    if (overlapped != nullptr || read == nullptr || (buffer == nullptr && toRead > 0)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    char* position = static_cast<char*>(buffer);
+    DWORD total = 0;
+    while (total < toRead) {
+        const DWORD chunk = std::min(toRead - total, platform::posix::kLargestRead);
+        const ssize_t count = ::read(handle->Descriptor(), position + total, chunk);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            platform::posix::SetLastErrorFromErrno(errno);
+            *read = total;
+            return FALSE;
+        }
+        if (count == 0) {
+            break;
+        }
+        total += static_cast<DWORD>(count);
+    }
+    *read = total;
+    return TRUE;
+}
+
+DWORD GetFileType(HANDLE file) {
+    auto* handle = platform::posix::LookupHandleAs<platform::posix::FileHandle>(file);
+    if (handle == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FILE_TYPE_UNKNOWN;
+    }
+    struct stat status {};
+    if (fstat(handle->Descriptor(), &status) != 0) {
+        platform::posix::SetLastErrorFromErrno(errno);
+        return FILE_TYPE_UNKNOWN;
+    }
+    // As Windows does, an unknown type that is no failure comes with the last error cleared.
+    SetLastError(ERROR_SUCCESS);
+    if (S_ISREG(status.st_mode)) {
+        return FILE_TYPE_DISK;
+    }
+    if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
+        return FILE_TYPE_PIPE;
+    }
+    return S_ISCHR(status.st_mode) ? FILE_TYPE_CHAR : FILE_TYPE_UNKNOWN;
+}
+
+BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER size) {
+    auto* handle = platform::posix::LookupHandleAs<platform::posix::FileHandle>(file);
+    if (handle == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (size == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    struct stat status {};
+    if (fstat(handle->Descriptor(), &status) != 0) {
+        platform::posix::SetLastErrorFromErrno(errno);
+        return FALSE;
+    }
+    // Pipes and devices have no size: 0, as Windows reports for them.
+    size->QuadPart = S_ISREG(status.st_mode) ? static_cast<std::int64_t>(status.st_size) : 0;
+    return TRUE;
+}
 
 BOOL PathFileExistsW(LPCWSTR path) {
     std::string strPath;
@@ -251,8 +392,7 @@ BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists) {
     if (!PathBytes(existing, &strSource) || !PathBytes(target, &strTarget)) {
         return FALSE;
     }
-    // Non-blocking while opening, so that a FIFO without a writer cannot hang the copy.
-    FileDescriptor source(open(strSource.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    FileDescriptor source(platform::posix::OpenForReading(strSource));
     struct stat sourceStatus;
     if (source.Get() < 0 || fstat(source.Get(), &sourceStatus) != 0) {
         platform::posix::SetLastErrorForPath(errno, strSource);
@@ -263,10 +403,6 @@ BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists) {
     if (!S_ISREG(sourceStatus.st_mode)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
-    }
-    const int sourceFlags = fcntl(source.Get(), F_GETFL);
-    if (sourceFlags >= 0) {
-        fcntl(source.Get(), F_SETFL, sourceFlags & ~O_NONBLOCK);
     }
     struct stat targetStatus;
     if (stat(strTarget.c_str(), &targetStatus) == 0) {
@@ -401,18 +537,7 @@ int _wstat64(const wchar_t* path, struct _stat64* buffer) {
     if (stat(strPath.c_str(), &status) != 0) {
         return -1;
     }
-    // The mode's type and permission bits have the same values in the Windows run-time.
-    buffer->st_dev = static_cast<std::uint32_t>(status.st_dev);
-    buffer->st_ino = static_cast<std::uint16_t>(status.st_ino);
-    buffer->st_mode = static_cast<std::uint16_t>(status.st_mode);
-    buffer->st_nlink = static_cast<std::int16_t>(status.st_nlink);
-    buffer->st_uid = static_cast<std::int16_t>(status.st_uid);
-    buffer->st_gid = static_cast<std::int16_t>(status.st_gid);
-    buffer->st_rdev = static_cast<std::uint32_t>(status.st_rdev);
     // The Windows run-time gives a folder the size 0.
     buffer->st_size = S_ISDIR(status.st_mode) ? 0 : status.st_size;
-    buffer->st_atime = status.st_atim.tv_sec;
-    buffer->st_mtime = status.st_mtim.tv_sec;
-    buffer->st_ctime = status.st_ctim.tv_sec;
     return 0;
 }

@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <climits>
 #include <cwchar>
-#include <mutex>
-#include <unordered_set>
 
 #include "platform/utf16.h"
 
@@ -49,36 +47,7 @@ constexpr ErrnoMapping kErrnoMappings[] = {
     {EOPNOTSUPP, ERROR_NOT_SUPPORTED},
 };
 
-std::mutex& RegistryMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::unordered_set<const HandleObject*>& Registry() {
-    static std::unordered_set<const HandleObject*> live;
-    return live;
-}
-
 }  // namespace
-
-HandleObject::HandleObject() {
-    std::lock_guard<std::mutex> lock(RegistryMutex());
-    Registry().insert(this);
-}
-
-HandleObject::~HandleObject() {
-    std::lock_guard<std::mutex> lock(RegistryMutex());
-    Registry().erase(this);
-}
-
-HandleObject* LookupHandle(HANDLE handle) {
-    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
-        return nullptr;
-    }
-    HandleObject* object = static_cast<HandleObject*>(handle);
-    std::lock_guard<std::mutex> lock(RegistryMutex());
-    return Registry().count(object) != 0 ? object : nullptr;
-}
 
 std::string PathToUtf8(LPCWSTR path) {
     std::string bytes;

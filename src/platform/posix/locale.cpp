@@ -8,6 +8,8 @@
 #include "platform/lcidtable.h"
 #include "platform/posix/winapi.h"
 
+namespace platform {
+namespace posix {
 namespace {
 
 constexpr LCID kEnglishUnitedStates = 0x0409;
@@ -72,6 +74,11 @@ LCID ResolveDefaultLocale(LCID locale) {
 }
 
 }  // namespace
+}  // namespace posix
+}  // namespace platform
+
+using platform::posix::LcidOfCategory;
+using platform::posix::ResolveDefaultLocale;
 
 // The user's language, for messages and text, follows LC_MESSAGES; the system's, for the
 // character set, LC_CTYPE.

@@ -9,6 +9,8 @@
 
 #include "platform/posix/internal.h"
 
+namespace platform {
+namespace posix {
 namespace {
 
 // Stand-ins for module handles: the host executable and the kernel. Only their addresses count.
@@ -106,6 +108,15 @@ bool KernelIs64Bit() {
 }
 
 }  // namespace
+}  // namespace posix
+}  // namespace platform
+
+using platform::posix::CopyModuleName;
+using platform::posix::HostModule;
+using platform::posix::IsKernelName;
+using platform::posix::KernelIs64Bit;
+using platform::posix::KernelModule;
+using platform::posix::ModuleFileName;
 
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR filename, DWORD size) {
     const std::string path = ModuleFileName(module, filename, size);

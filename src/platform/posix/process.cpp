@@ -1,5 +1,6 @@
 // Processes on Linux: a snapshot read from /proc, and termination through a handle that pins
 // the process it was opened for, with the results and last-error codes Windows gives.
+#include "platform/posix/handles.h"
 #include "platform/posix/internal.h"
 
 #include <dirent.h>
@@ -144,7 +145,8 @@ bool ReadProcessRecord(DWORD id, ProcessRecord* record) {
     record->id = id;
     record->parentId = static_cast<DWORD>(parentId);
     record->threads = static_cast<DWORD>(threads);
-    record->wsExeFile = Utf8ToUtf16(ExecutableName(strProcDir, strCommand));
+    // A file name: bytes that are not UTF-8 come through as the listing of its folder gives them.
+    record->wsExeFile = Utf8ToPath(ExecutableName(strProcDir, strCommand));
     record->wsExeFile.resize(std::min<std::size_t>(record->wsExeFile.size(), MAX_PATH - 1));
     return true;
 }

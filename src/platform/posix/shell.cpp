@@ -7,9 +7,6 @@
 // the children need is prepared before forking, so that they call only async-signal-safe
 // functions, which is all a child of a multi-threaded process may do.
 
-// Before the system headers: glibc's <sys/stat.h> spells st_atime and its kin as macros.
-#include "platform/posix/internal.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -25,8 +22,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/internal.h"
+
 extern char** environ;
 
+namespace platform {
+namespace posix {
 namespace {
 
 // Results of ShellExecuteW: above 32 is success, 32 or below one of Windows' codes for what
@@ -346,6 +347,18 @@ int SpawnDetached(const char* szOpener, char* const* argv, char* const* envp) {
 }
 
 }  // namespace
+}  // namespace posix
+}  // namespace platform
+
+using platform::posix::ErrorForStartFailure;
+using platform::posix::FindOpener;
+using platform::posix::IsOpenVerb;
+using platform::posix::kGeneralFailure;
+using platform::posix::kNoOpener;
+using platform::posix::kOpenerTakesEndOfOptions;
+using platform::posix::kShellSuccess;
+using platform::posix::ShellFailure;
+using platform::posix::SpawnDetached;
 
 HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters,
                         LPCWSTR directory, INT showCommand) {

@@ -2,6 +2,8 @@
 #include "platform/posix/winapi.h"
 #include "platform/utf16.h"
 
+namespace platform {
+namespace posix {
 namespace {
 
 // Windows rejects these arguments before it looks at the code page or the flags.
@@ -22,6 +24,12 @@ int Fail(DWORD error) {
 }
 
 }  // namespace
+}  // namespace posix
+}  // namespace platform
+
+using platform::posix::Fail;
+using platform::posix::Finish;
+using platform::posix::ValidBuffers;
 
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPWSTR out,
                         int outSize) {

@@ -11,10 +11,6 @@
 // every other wide text of this layer; on Windows the block's own units are that text.
 #include <sys/stat.h>
 #include <unistd.h>
-// glibc spells these as macros over struct stat; the Windows record declares them as fields.
-#undef st_atime
-#undef st_mtime
-#undef st_ctime
 
 #include <algorithm>
 #include <cerrno>
@@ -26,6 +22,8 @@
 #include "platform/peversion.h"
 #include "platform/posix/internal.h"
 
+namespace platform {
+namespace posix {
 namespace {
 
 std::size_t WideCopyOffset(std::size_t blockSize) {
@@ -155,6 +153,12 @@ bool LoadVersionBlock(LPCWSTR filename, std::vector<std::uint8_t>* block) {
 }
 
 }  // namespace
+}  // namespace posix
+}  // namespace platform
+
+using platform::posix::LayoutSize;
+using platform::posix::LoadVersionBlock;
+using platform::posix::WideCopyOffset;
 
 DWORD GetFileVersionInfoSizeW(LPCWSTR filename, LPDWORD handle) {
     if (handle != nullptr) {

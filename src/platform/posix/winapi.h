@@ -157,18 +157,9 @@ struct VS_FIXEDFILEINFO {
     DWORD dwFileDateLS;
 };
 
+// The run-time's status record, reduced to the one field the library reads.
 struct _stat64 {
-    std::uint32_t st_dev;
-    std::uint16_t st_ino;
-    std::uint16_t st_mode;
-    std::int16_t st_nlink;
-    std::int16_t st_uid;
-    std::int16_t st_gid;
-    std::uint32_t st_rdev;
     std::int64_t st_size;
-    std::int64_t st_atime;
-    std::int64_t st_mtime;
-    std::int64_t st_ctime;
 };
 
 #define LOWORD(l) (static_cast<WORD>(static_cast<DWORD>(l) & 0xFFFF))

@@ -116,6 +116,11 @@ TEST_F(FileNameBytesTest, TextThatNoFileNameCarriesIsAnInvalidName) {
         EXPECT_FALSE(PathFileExistsW(wsPath.c_str()));
         EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_NAME));
         SetLastError(ERROR_SUCCESS);
+        EXPECT_EQ(CreateFileW(wsPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr),
+                  INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_NAME));
+        SetLastError(ERROR_SUCCESS);
         EXPECT_FALSE(CreateDirectoryW(wsPath.c_str(), nullptr));
         EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_NAME));
         EXPECT_EQ(CreateDirectoryChain(wsPath), DWORD(ERROR_INVALID_NAME));

@@ -1,7 +1,5 @@
 // The file-system helpers on real directory trees, through the platform layer (the real
 // Windows API in the Windows lane).
-// First: on POSIX the Windows status record's fields must be declared before the C library's
-// st_atime-style macros exist.
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>

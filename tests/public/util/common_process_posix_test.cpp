@@ -119,6 +119,20 @@ TEST_F(ProcessHelpersTest, EndedProcessesAwaitingCollectionAreNotRunning) {
     EXPECT_FALSE(KillProcessByName(wsName));
 }
 
+TEST_F(ProcessHelpersTest, NameThatIsNotUtf8IsFoundByTheWideNameOfItsBytes) {
+    // The file name's byte 0xE9 stands alone, as U+DCE9, as in every listing of the folder.
+    const std::string strHex = RandomHex();
+    m_programs.push_back(m_dir.Path("caf\xE9" + strHex + ".exe"));
+    InstallSleeper(m_programs.back());
+    Child& child = Start();
+    const std::wstring wsName =
+        std::wstring(L"caf") + wchar_t(0xDCE9) + testsupport::ToWide(strHex) + L".exe";
+    EXPECT_EQ(IsProcessRunning(wsName), 1);
+    EXPECT_EQ(IsProcessRunning(L"caf\u00E9" + testsupport::ToWide(strHex) + L".exe"), 0);
+    EXPECT_TRUE(KillProcessByName(wsName));
+    EXPECT_TRUE(child.WaitTerminated());
+}
+
 TEST(OpenProcessPosixTest, RefusesIdsThatNameNoSingleProcess) {
     // kill() would read 0 and ids past INT_MAX (negative as pid_t) as process groups.
     for (DWORD id : {DWORD(0), DWORD(0x80000000u), DWORD(0xFFFFFFFFu)}) {

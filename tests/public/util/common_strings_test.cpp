@@ -1,6 +1,4 @@
 // Path and command-line text helpers.
-// First: on POSIX the Windows status record's fields must be declared before the C library's
-// st_atime-style macros exist.
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "debugassert.h"
+#include "base/debugassert.h"
 
 #include <atomic>
 #include <cstdio>
 
-namespace velmora {
+namespace base {
 namespace {
 
 void ReportToStderr(const char* expression, const char* file, int line) {
@@ -14,11 +14,13 @@ std::atomic<AssertHandler> g_handler{nullptr};
 
 }  // namespace
 
-AssertHandler SetAssertHandler(AssertHandler handler) { return g_handler.exchange(handler); }
+AssertHandler SetAssertHandler(AssertHandler handler) {
+    return g_handler.exchange(handler);
+}
 
 void ReportAssertion(const char* expression, const char* file, int line) {
     AssertHandler handler = g_handler.load();
     (handler != nullptr ? handler : ReportToStderr)(expression, file, line);
 }
 
-}  // namespace velmora
+}  // namespace base

@@ -1,0 +1,5 @@
+// Reaches a layer above from the source root.
+#include <cstdint>
+
+#include "base/relative.h"
+#include "platform/platform.h"

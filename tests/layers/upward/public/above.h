@@ -1,0 +1,3 @@
+// Includes downwards only, which is fine.
+#include "base/relative.h"
+#include "crypto/rooted.h"
