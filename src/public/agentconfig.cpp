@@ -278,6 +278,8 @@ LoadReport AgentConfig::LoadConfigContent(std::string content) {
     LoadReport report;
     report.cut = format::FindReaderCut(content);
     report.outerText = format::ReaderText(content);
+    // The bytes are not needed past their text: memory stays within a few copies of the file.
+    std::string().swap(content);
     // Both documents are parsed in place, in texts of our own: the same grammar, without a
     // copy of every string (the payload above all) into the document.
     std::string strText = report.outerText;
