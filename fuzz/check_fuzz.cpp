@@ -1,6 +1,6 @@
 // The tool's checker on any file: findings in the order of their positions, each at a real
-// line and column, one report line each; and a file it passes without errors is one the
-// library loads as the same kind of document, with a web domain.
+// line and column, one report line each; it tells the kind of the file as preview does; and a
+// file it passes without errors is one the library loads with a web domain.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -9,8 +9,8 @@
 
 #include "check.h"
 #include "fuzz/fuzzsupport.h"
-#include "libraryfacts.h"
-#include "settingssource.h"
+#include "loadedfile.h"
+#include "webaddress.h"
 
 namespace {
 
@@ -43,9 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             result.findings.size() + 1);
     Require(strReport.back() == '\n');
 
+    // check and preview tell the kind of every file alike.
+    const tool::LoadedFile source = tool::LoadFile(strContent);
+    Require(source.kind == result.kind);
     if (!tool::HasErrors(result.findings)) {
-        const tool::SettingsSource source = tool::LoadSettingsSource(strContent);
-        Require(source.kind == result.kind);
         Require(tool::IsWebAddress(source.config.GetDomain()));
     }
     return 0;

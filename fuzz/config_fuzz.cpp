@@ -8,6 +8,7 @@
 
 #include "fuzz/fuzzsupport.h"
 #include "public/agentconfig.h"
+#include "public/settingsformat.h"
 #include "public/textconversion.h"
 
 namespace {
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::wstring kHostPath = Utf8ToWide(kConfigFile.Directory() + "/host");
 
     const std::string strContent(reinterpret_cast<const char*>(data), size);
-    fuzzsupport::Require(AgentConfig::ReaderText(strContent) == ModelReaderText(strContent));
+    fuzzsupport::Require(settingsformat::ReaderText(strContent) == ModelReaderText(strContent));
     kConfigFile.Write(strContent);
     const AgentConfig config = AgentConfig::FromHostPath(kHostPath);
     fuzzsupport::Require(fuzzsupport::Answers(config) ==

@@ -58,18 +58,21 @@ inline void ExerciseSettings(AgentConfig config) {
             }
         }
     }
+    const LinkResolver resolver(config);
+    const auto version = [] { return std::string("1.2.3"); };
     for (const char* szLanguage : kLanguages) {
         const int nProductId = config.GetProductIdByLanguage(szLanguage);
+        const auto productId = [nProductId] { return nProductId; };
         for (int kind = QNCommon::LinkInstalled; kind < QNCommon::LinkCustom; ++kind) {
             const LinkAddress link =
-                links.ComposeLink(szLanguage, static_cast<QNCommon::tagQNProductLinkType>(kind),
-                                  nullptr, nProductId, "1.2.3");
+                resolver.Resolve(szLanguage, static_cast<QNCommon::tagQNProductLinkType>(kind),
+                                 nullptr, productId, version);
             Require(link.outcome != LinkOutcome::NoCustomName);
             static_cast<void>(Utf8ToWide(link.address));
         }
         for (const char* szName : kCustomNames) {
             const LinkAddress link =
-                links.ComposeLink(szLanguage, QNCommon::LinkCustom, szName, nProductId, "1.2.3");
+                resolver.Resolve(szLanguage, QNCommon::LinkCustom, szName, productId, version);
             Require((link.outcome == LinkOutcome::NoCustomName) == (szName == nullptr));
             static_cast<void>(Utf8ToWide(link.address));
         }

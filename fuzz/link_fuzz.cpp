@@ -19,6 +19,7 @@
 #include "public/agentconfig.h"
 #include "public/hostpath.h"
 #include "public/linkmanager.h"
+#include "public/settingsformat.h"
 #include "public/textconversion.h"
 #include "public/util/common.h"
 
@@ -77,7 +78,8 @@ public:
         : m_config(config), m_links(AgentConfig(config)), m_version(std::move(version)) {}
 
     void SelectLanguage(LinkLcid lcid) {
-        const bool bExpected = m_config.GetProductIdByLanguage(m_links.GetLanguageName(lcid)) != 0;
+        const bool bExpected =
+            m_config.GetProductIdByLanguage(settingsformat::LanguageNameOf(lcid)) != 0;
         Require(m_links.SetLanguage(lcid) == bExpected);
         if (bExpected) {
             m_lcid = lcid;
@@ -153,14 +155,14 @@ public:
     // The same rule for the selected language with the version given, without the read.
     void ComposeLink(tagQNProductLinkType kind, const char* szName) {
         LinkManager& links = m_links;
-        CheckLink(m_links.ComposeLink(
+        CheckLink(LinkResolver(m_config).Resolve(
                       Language(), kind, szName, [&links] { return links.GetProductId(); },
                       [this] { return m_version; }),
                   kind, szName);
     }
 
 private:
-    std::string Language() const { return m_links.GetLanguageName(m_lcid); }
+    std::string Language() const { return settingsformat::LanguageNameOf(m_lcid); }
 
     const AgentConfig& m_config;
     LinkManager m_links;

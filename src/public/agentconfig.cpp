@@ -5,37 +5,163 @@
 #include <utility>
 
 #include "base/debugassert.h"
+#include "crypto/base64.h"
 #include "crypto/payloadcipher.h"
 #include "platform/platform.h"
 #include "public/hostpath.h"
+#include "public/jsonallocator.h"
 #include "rapidjson/document.h"
+#include "rapidjson/error/en.h"
 
 // Members and elements are walked with iterators: GetObject would meet the Windows headers'
 // macro of that name.
 
 namespace {
 
-constexpr wchar_t kConfigFileName[] = L"QNConfig.json";
+namespace format = settingsformat;
+
+// AES works on blocks of 16 bytes.
+constexpr std::size_t kCipherBlockSize = 16;
 
 // Every text taken from the settings ends at its first NUL, "\u0000" included.
-std::string TextOf(const rapidjson::Value& value) {
+std::string TextOf(const JsonValue& value) {
     return std::string(value.GetString());
 }
 
-const rapidjson::Value& MemberOrNull(const rapidjson::Value& object, const char* name) {
-    static const rapidjson::Value kNull;
+// The member of that name; null when there is none.
+const JsonValue* FindValue(const JsonValue& object, const char* name) {
     const auto itMember = object.FindMember(name);
-    return itMember != object.MemberEnd() ? itMember->value : kNull;
+    return itMember != object.MemberEnd() ? &itMember->value : nullptr;
 }
 
 // The text of a string member; false when the member is missing or is not a string.
-bool FindText(const rapidjson::Value& object, const char* name, std::string* text) {
-    const auto itMember = object.FindMember(name);
-    if (itMember == object.MemberEnd() || !itMember->value.IsString()) {
+bool FindText(const JsonValue& object, const char* name, std::string* text) {
+    const JsonValue* value = FindValue(object, name);
+    if (value == nullptr || !value->IsString()) {
         return false;
     }
-    *text = TextOf(itMember->value);
+    *text = TextOf(*value);
     return true;
+}
+
+JsonParseError ParseErrorOf(const JsonDocument& document) {
+    return {document.GetErrorOffset(), rapidjson::GetParseError_En(document.GetParseError())};
+}
+
+SectionState StateOf(const JsonValue* value, bool isRead) {
+    return value == nullptr ? SectionState::Missing
+                            : (isRead ? SectionState::Read : SectionState::WrongType);
+}
+
+void ReadProductIds(const JsonValue* value, StoredSettings* settings, LoadReport* report) {
+    if (value != nullptr && value->IsObject()) {
+        report->productIds = SectionState::Read;
+        settings->isSingleProductId = false;
+        for (auto itMember = value->MemberBegin(); itMember != value->MemberEnd(); ++itMember) {
+            const auto& member = *itMember;
+            const std::string strLanguage = TextOf(member.name);
+            const bool isInt = member.value.IsInt();
+            if (isInt) {
+                settings->productIds[strLanguage] = member.value.GetInt();
+            }
+            report->entries.push_back({SettingsSection::ProductIds, strLanguage, 0, std::string(),
+                                       isInt ? EntryOutcome::Stored : EntryOutcome::NotInteger});
+        }
+    } else if (value != nullptr && value->IsInt()) {
+        report->productIds = SectionState::Single;
+        settings->isSingleProductId = true;
+        settings->singleProductId = value->GetInt();
+    } else {
+        report->productIds = StateOf(value, false);
+    }
+}
+
+void ReadHomeForShow(const JsonValue* value, StoredSettings* settings, LoadReport* report) {
+    report->homeForShow = StateOf(value, value != nullptr && value->IsObject());
+    if (report->homeForShow != SectionState::Read) {
+        VELMORA_ASSERT(false);
+        return;
+    }
+    for (auto itMember = value->MemberBegin(); itMember != value->MemberEnd(); ++itMember) {
+        const auto& member = *itMember;
+        const std::string strLanguage = TextOf(member.name);
+        const bool isString = member.value.IsString();
+        if (isString) {
+            settings->homeForShow[strLanguage] = TextOf(member.value);
+        }
+        report->entries.push_back({SettingsSection::HomeForShow, strLanguage, 0, std::string(),
+                                   isString ? EntryOutcome::Stored : EntryOutcome::NotString});
+    }
+}
+
+// The key and the value of a custom link or an override, as the reader takes them.
+EntryOutcome ReadElement(const JsonValue& element, const char* valueName, std::string* key,
+                         std::string* value) {
+    if (!element.IsObject()) {
+        return EntryOutcome::NotObject;
+    }
+    if (!FindText(element, format::kKey, key)) {
+        return EntryOutcome::NoKey;
+    }
+    return FindText(element, valueName, value) ? EntryOutcome::Stored : EntryOutcome::NoValue;
+}
+
+void ReadCustoms(const JsonValue* value, StoredSettings* settings, LoadReport* report) {
+    report->customs = StateOf(value, value != nullptr && value->IsArray());
+    if (report->customs == SectionState::WrongType) {
+        VELMORA_ASSERT(false);
+    }
+    if (report->customs != SectionState::Read) {
+        return;
+    }
+    std::size_t index = 0;
+    for (auto itElement = value->Begin(); itElement != value->End(); ++itElement, ++index) {
+        std::string strKey;
+        std::string strParameter;
+        const EntryOutcome outcome =
+            ReadElement(*itElement, format::kParameter, &strKey, &strParameter);
+        if (outcome == EntryOutcome::Stored) {
+            settings->customs[strKey] = strParameter;
+        }
+        report->entries.push_back(
+            {SettingsSection::Customs, std::string(), index, strKey, outcome});
+    }
+}
+
+void ReadAgent(const JsonValue* value, StoredSettings* settings, LoadReport* report) {
+    report->agent = StateOf(value, value != nullptr && value->IsObject());
+    if (report->agent == SectionState::WrongType) {
+        VELMORA_ASSERT(false);
+    }
+    if (report->agent != SectionState::Read) {
+        return;
+    }
+    for (auto itMember = value->MemberBegin(); itMember != value->MemberEnd(); ++itMember) {
+        const auto& member = *itMember;
+        const std::string strLanguage = TextOf(member.name);
+        if (!member.value.IsArray()) {
+            report->entries.push_back(
+                {SettingsSection::Agent, strLanguage, 0, std::string(), EntryOutcome::NotArray});
+            continue;
+        }
+        if (member.value.Empty()) {
+            report->entries.push_back(
+                {SettingsSection::Agent, strLanguage, 0, std::string(), EntryOutcome::NoOverrides});
+        }
+        std::size_t index = 0;
+        for (auto itElement = member.value.Begin(); itElement != member.value.End();
+             ++itElement, ++index) {
+            std::string strKey;
+            std::string strAddress;
+            const EntryOutcome outcome =
+                ReadElement(*itElement, format::kAddress, &strKey, &strAddress);
+            if (outcome == EntryOutcome::Stored) {
+                settings->agentAddresses[format::OverrideKey(strLanguage, strKey)] = strAddress;
+            }
+            report->entries.push_back(
+                {SettingsSection::Agent, strLanguage, index, strKey, outcome});
+        }
+    }
 }
 
 // Closes the file however the read ends.
@@ -95,39 +221,9 @@ std::string ReadWholeFile(const std::wstring& path) {
     return content;
 }
 
-// The file as the JSON reader has always seen it, through a Windows text-mode stream: Ctrl-Z
-// ends the input, CR LF reads as LF, and a NUL ends the input too.
-std::string TextModeView(const std::string& content) {
-    const char* const pBegin = content.data();
-    const char* pEnd = pBegin + std::strlen(content.c_str());
-    if (const void* pCtrlZ = std::memchr(pBegin, '\x1A', static_cast<std::size_t>(pEnd - pBegin))) {
-        pEnd = static_cast<const char*>(pCtrlZ);
-    }
-    // Copied in stretches between the CRs that begin a CR LF.
-    std::string text;
-    text.reserve(static_cast<std::size_t>(pEnd - pBegin));
-    const char* pStretch = pBegin;
-    while (const void* pFound =
-               std::memchr(pStretch, '\r', static_cast<std::size_t>(pEnd - pStretch))) {
-        const char* pCr = static_cast<const char*>(pFound);
-        const bool bCrLf = pCr + 1 < pEnd && pCr[1] == '\n';
-        text.append(pStretch, bCrLf ? pCr : pCr + 1);
-        pStretch = pCr + 1;
-    }
-    text.append(pStretch, pEnd);
-    return text;
-}
-
 }  // namespace
 
-AgentConfig::AgentConfig(NoLoad) noexcept
-    : m_domain(),
-      m_isSingleProductId(false),
-      m_productIds(),
-      m_singleProductId(0),
-      m_customs(),
-      m_agentAddresses(),
-      m_homeForShow() {}
+AgentConfig::AgentConfig(NoLoad) noexcept : m_settings() {}
 
 AgentConfig::AgentConfig() : AgentConfig(NoLoad{}) {
     LoadConfig();
@@ -171,155 +267,125 @@ void AgentConfig::LoadConfigBesideHost(std::wstring hostPath) {
         VELMORA_ASSERT(false);
         return;
     }
-    LoadConfigFile(hostPath.substr(0, posSeparator + 1) + kConfigFileName);
+    LoadConfigFile(hostPath.substr(0, posSeparator + 1) + format::kConfigFileName);
 }
 
 void AgentConfig::LoadConfigFile(std::wstring path) {
     LoadConfigContent(ReadWholeFile(path));
 }
 
-std::string AgentConfig::ReaderText(std::string content) {
-    return TextModeView(content);
-}
-
-void AgentConfig::LoadConfigContent(std::string content) {
+LoadReport AgentConfig::LoadConfigContent(std::string content) {
+    LoadReport report;
+    report.cut = format::FindReaderCut(content);
+    report.outerText = format::ReaderText(content);
+    // The bytes are not needed past their text: memory stays within a few copies of the file.
+    std::string().swap(content);
     // Both documents are parsed in place, in texts of our own: the same grammar, without a
     // copy of every string (the payload above all) into the document.
-    std::string strText = TextModeView(content);
-    rapidjson::Document newDoc;
+    std::string strText = report.outerText;
+    JsonDocument newDoc;
     newDoc.ParseInsitu<rapidjson::kParseIterativeFlag>(&strText[0]);
+    const JsonValue* payload = nullptr;
     if (newDoc.HasParseError()) {
-        VELMORA_ASSERT(false);
-        return;
+        report.stop = LoadStop::OuterSyntax;
+        report.parseError = ParseErrorOf(newDoc);
+    } else if (!newDoc.IsObject()) {
+        report.stop = LoadStop::OuterNotObject;
+    } else if ((payload = FindValue(newDoc, format::kPayload)) == nullptr) {
+        report.stop = LoadStop::NoPayload;
+    } else if (!payload->IsString()) {
+        report.stop = LoadStop::PayloadNotString;
     }
-    std::string strAgent;
-    if (!newDoc.IsObject() || !FindText(newDoc, "Velmora", &strAgent)) {
-        VELMORA_ASSERT(false);
-        return;
+    if (report.stop == LoadStop::NoPayload) {
+        for (auto itMember = newDoc.MemberBegin(); itMember != newDoc.MemberEnd(); ++itMember) {
+            report.outerMembers.emplace_back(itMember->name.GetString(),
+                                             itMember->name.GetStringLength());
+        }
     }
-    ReadSettings(DecryptText(std::move(strAgent)));
+    if (report.stop != LoadStop::Stored) {
+        VELMORA_ASSERT(false);
+        return report;
+    }
+    report.payload = TextOf(*payload);
+    report.payloadCut = report.payload.size() < payload->GetStringLength();
+    const std::string strCipher = Base64DecodeText(report.payload);
+    report.cipherSize = strCipher.size();
+    std::string strPlain;
+    if (DecryptPayload(strCipher.data(), static_cast<unsigned>(strCipher.size()), &strPlain) != 0) {
+        report.stop = strCipher.size() % kCipherBlockSize != 0 ? LoadStop::NotWholeBlocks
+                                                               : LoadStop::BadPadding;
+        return report;
+    }
+    LoadReport settingsReport = LoadSettings(std::move(strPlain));
+    settingsReport.cut = report.cut;
+    settingsReport.outerText = std::move(report.outerText);
+    settingsReport.payload = std::move(report.payload);
+    settingsReport.payloadCut = report.payloadCut;
+    settingsReport.cipherSize = report.cipherSize;
+    return settingsReport;
 }
 
 void AgentConfig::ReadSettings(std::string text) {
-    rapidjson::Document doc;
+    LoadSettings(std::move(text));
+}
+
+LoadReport AgentConfig::LoadSettings(std::string text) {
+    LoadReport report;
+    report.settings = text;
+    JsonDocument doc;
     doc.ParseInsitu<rapidjson::kParseIterativeFlag>(&text[0]);
-    if (doc.HasParseError() || !doc.IsObject()) {
-        return;
+    const JsonValue* domain = nullptr;
+    if (doc.HasParseError()) {
+        report.stop = LoadStop::SettingsSyntax;
+        report.parseError = ParseErrorOf(doc);
+    } else if (!doc.IsObject()) {
+        report.stop = LoadStop::SettingsNotObject;
+    } else if ((domain = FindValue(doc, format::kDomain)) == nullptr) {
+        report.stop = LoadStop::NoDomain;
+    } else if (!domain->IsString()) {
+        report.stop = LoadStop::DomainNotString;
     }
-    std::string strDomain;
-    if (!FindText(doc, "Domain", &strDomain)) {
-        return;
+    if (report.stop != LoadStop::Stored) {
+        return report;
     }
-    m_domain = strDomain;
-    ReadProductIds(MemberOrNull(doc, "ProdutctIds"));
-    ReadHomeForShow(MemberOrNull(doc, "HomeForShow"));
-    const auto itCustoms = doc.FindMember("Customs");
-    if (itCustoms != doc.MemberEnd()) {
-        ReadCustoms(itCustoms->value);
-    }
-    const auto itAgent = doc.FindMember("Agent");
-    if (itAgent != doc.MemberEnd()) {
-        ReadAgent(itAgent->value);
-    }
-}
-
-void AgentConfig::ReadProductIds(const JsonValue& value) {
-    if (value.IsObject()) {
-        m_isSingleProductId = false;
-        for (auto itMember = value.MemberBegin(); itMember != value.MemberEnd(); ++itMember) {
-            const auto& member = *itMember;
-            if (member.value.IsInt()) {
-                m_productIds[TextOf(member.name)] = member.value.GetInt();
-            }
-        }
-    } else if (value.IsInt()) {
-        m_isSingleProductId = true;
-        m_singleProductId = value.GetInt();
-    }
-}
-
-void AgentConfig::ReadHomeForShow(const JsonValue& value) {
-    if (!value.IsObject()) {
-        VELMORA_ASSERT(false);
-        return;
-    }
-    for (auto itMember = value.MemberBegin(); itMember != value.MemberEnd(); ++itMember) {
-        const auto& member = *itMember;
-        if (member.value.IsString()) {
-            m_homeForShow[TextOf(member.name)] = TextOf(member.value);
-        }
-    }
-}
-
-void AgentConfig::ReadCustoms(const JsonValue& value) {
-    if (!value.IsArray()) {
-        VELMORA_ASSERT(false);
-        return;
-    }
-    for (auto itElement = value.Begin(); itElement != value.End(); ++itElement) {
-        const auto& element = *itElement;
-        std::string strKey;
-        std::string strParameter;
-        if (element.IsObject() && FindText(element, "key", &strKey) &&
-            FindText(element, "Parameter", &strParameter)) {
-            m_customs[strKey] = strParameter;
-        }
-    }
-}
-
-void AgentConfig::ReadAgent(const JsonValue& value) {
-    if (!value.IsObject()) {
-        VELMORA_ASSERT(false);
-        return;
-    }
-    for (auto itMember = value.MemberBegin(); itMember != value.MemberEnd(); ++itMember) {
-        const auto& member = *itMember;
-        if (!member.value.IsArray()) {
-            continue;
-        }
-        const std::string strLanguage = TextOf(member.name);
-        const bool isBase = strLanguage == "Base";
-        for (auto itElement = member.value.Begin(); itElement != member.value.End(); ++itElement) {
-            const auto& element = *itElement;
-            std::string strKey;
-            std::string strAddress;
-            if (element.IsObject() && FindText(element, "key", &strKey) &&
-                FindText(element, "address", &strAddress)) {
-                m_agentAddresses[isBase ? strKey : strLanguage + "_" + strKey] = strAddress;
-            }
-        }
-    }
+    m_settings.domain = TextOf(*domain);
+    ReadProductIds(FindValue(doc, format::kProductIds), &m_settings, &report);
+    ReadHomeForShow(FindValue(doc, format::kHomeForShow), &m_settings, &report);
+    ReadCustoms(FindValue(doc, format::kCustoms), &m_settings, &report);
+    ReadAgent(FindValue(doc, format::kAgent), &m_settings, &report);
+    return report;
 }
 
 std::string AgentConfig::GetDomain() const {
-    return m_domain;
+    return m_settings.domain;
 }
 
 int AgentConfig::GetProductIdByLanguage(std::string language) const {
-    if (m_isSingleProductId) {
-        return m_singleProductId;
+    if (m_settings.isSingleProductId) {
+        return m_settings.singleProductId;
     }
-    const auto itId = m_productIds.find(language);
-    return itId != m_productIds.end() ? itId->second : 0;
+    const auto itId = m_settings.productIds.find(language);
+    return itId != m_settings.productIds.end() ? itId->second : 0;
 }
 
 std::string AgentConfig::GetHomeForShowByLanguage(std::string language) const {
-    auto itText = m_homeForShow.find(language);
-    if (itText == m_homeForShow.end()) {
-        itText = m_homeForShow.find("Base");
+    auto itText = m_settings.homeForShow.find(language);
+    if (itText == m_settings.homeForShow.end()) {
+        itText = m_settings.homeForShow.find(format::kBase);
     }
-    return itText != m_homeForShow.end() ? itText->second : std::string();
+    return itText != m_settings.homeForShow.end() ? itText->second : std::string();
 }
 
 std::string AgentConfig::GetAgentAddress(std::string language, std::string key) const {
-    auto itAddress = m_agentAddresses.find(language + "_" + key);
-    if (itAddress == m_agentAddresses.end()) {
-        itAddress = m_agentAddresses.find(key);
+    const auto& addresses = m_settings.agentAddresses;
+    auto itAddress = addresses.find(format::LanguageOverrideKey(language, key));
+    if (itAddress == addresses.end()) {
+        itAddress = addresses.find(key);
     }
-    return itAddress != m_agentAddresses.end() ? itAddress->second : std::string();
+    return itAddress != addresses.end() ? itAddress->second : std::string();
 }
 
 std::string AgentConfig::GetCustomParameter(std::string key) const {
-    const auto itParameter = m_customs.find(key);
-    return itParameter != m_customs.end() ? itParameter->second : std::string();
+    const auto itParameter = m_settings.customs.find(key);
+    return itParameter != m_settings.customs.end() ? itParameter->second : std::string();
 }

@@ -2,24 +2,9 @@
 #ifndef VELMORA_PUBLIC_LINKMANAGER_H
 #define VELMORA_PUBLIC_LINKMANAGER_H
 
-#include <functional>
-#include <map>
-#include <string>
-
 #include "public/agentconfig.h"
+#include "public/linkresolver.h"
 #include "velmora/ILinkManager.h"
-
-// What OpenLink does with one request.
-enum class LinkOutcome {
-    Open,          // the address is opened
-    Disabled,      // the settings switch the page off with the override "Disable"
-    NoCustomName,  // a custom link kind came without a name
-};
-
-struct LinkAddress {
-    LinkOutcome outcome;
-    std::string address;  // the address to open; empty unless outcome is Open
-};
 
 class LinkManager : QNCommon::ILinkManager {
 public:
@@ -45,35 +30,14 @@ public:
     // and the host executable's version read afresh.
     LinkAddress ResolveLink(QNCommon::tagQNProductLinkType kind, const char* name);
 
-    // The address rule of OpenLink: an override from the settings for language and key, else
-    // domain + "/go?pid=" + product id + "&" + parameter + "&v=" + product version. The product
-    // id and the version are asked for only when an address is composed, in that order.
-    LinkAddress ComposeLink(const std::string& language, QNCommon::tagQNProductLinkType kind,
-                            const char* name, const std::function<int()>& productId,
-                            const std::function<std::string()>& productVersion) const;
-    LinkAddress ComposeLink(const std::string& language, QNCommon::tagQNProductLinkType kind,
-                            const char* name, int productId,
-                            const std::string& productVersion) const;
-
-    // The configuration key of a built-in kind, such as "SUpport" for LinkSupport; empty for
-    // other kinds.
-    std::string GetLinkKey(QNCommon::tagQNProductLinkType kind) const;
-
-    // Hands an address to the shell as OpenLink does; true when the shell took it.
-    static bool OpenAddress(const std::string& address);
-
-    // The English name of the LCID's language as UTF-8; empty for an LCID Windows does not know.
-    std::string GetLanguageName(QNCommon::LinkLcid lcid) const;
-
 private:
-    void InitLinkTables();
+    std::string SelectedLanguage() const;
     // The product id of the selected language; unlike the slot, it lets a failure through, so
     // that a link composed with it fails instead of carrying pid=0.
     int SelectedProductId() const;
 
-    std::map<QNCommon::tagQNProductLinkType, std::string> m_linkParameters;
-    std::map<QNCommon::tagQNProductLinkType, std::string> m_linkKeys;
     AgentConfig m_agentConfig;
+    LinkResolver m_resolver;  // over m_agentConfig
     QNCommon::LinkLcid m_lcid;
 };
 

@@ -11,7 +11,9 @@
 
 #include "integration/failingnew.h"
 #include "integration/hostenv.h"
+#include "public/jsonallocator.h"
 #include "public/linkmanager.h"
+#include "rapidjson/document.h"
 #include "support/workedexample.h"
 #include "velmora/ILinkManager.h"
 
@@ -95,6 +97,53 @@ TEST_F(LinkManagerFirewall, ConstructionThatRunsOutOfMemoryKeepsTheInitialSettin
             EXPECT_EQ(answers, kNoSettings) << "allocation " << failAt;
         });
     EXPECT_EQ(clean, kWorkedExample);
+}
+
+// The allocations of one parse, counted.
+long CountParseAllocations(std::string text) {
+    failingnew::Arm(-1);
+    {
+        JsonDocument document;
+        document.ParseInsitu<rapidjson::kParseIterativeFlag>(&text[0]);
+    }
+    return failingnew::Disarm();
+}
+
+// The JSON documents take their memory through operator new: memory that runs out inside a
+// parse is a std::bad_alloc, never a null pointer written through. Every allocation of the
+// parse of the worked example fails in turn.
+TEST_F(LinkManagerFirewall, ParseThatRunsOutOfMemoryThrowsBadAlloc) {
+    // The pool's chunks and the parser's stack grow with the document, through operator new.
+    std::string large = "{";
+    for (int i = 0; i < 20000; ++i) {
+        large += (i == 0 ? "\"" : ", \"") + std::to_string(i) + "\": [" + std::to_string(i) + "]";
+    }
+    large += "}";
+    EXPECT_GT(CountParseAllocations(large), CountParseAllocations("{}") + 4);
+
+    const std::string settings = testsupport::kWorkedExampleSettings;
+    long failAt = 0;
+    for (;; ++failAt) {
+        std::string text = settings;
+        bool bThrew = false;
+        bool bParsed = false;
+        failingnew::Arm(failAt);
+        try {
+            JsonDocument document;
+            document.ParseInsitu<rapidjson::kParseIterativeFlag>(&text[0]);
+            bParsed = !document.HasParseError() && document.IsObject();
+        } catch (const std::bad_alloc&) {
+            bThrew = true;
+        }
+        failingnew::Disarm();
+        if (!failingnew::Fired()) {
+            EXPECT_TRUE(bParsed);
+            break;
+        }
+        EXPECT_TRUE(bThrew) << "allocation " << failAt;
+    }
+    // The document object, its pool allocator, a chunk and the parser's stack at least.
+    EXPECT_GE(failAt, 3);
 }
 
 struct SlotCase {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "public/hostpath.h"
 #include "public/linkmanager.h"
+#include "public/settingsformat.h"
 #include "public/textconversion.h"
 #include "public/util/common.h"
 #include "support/testsupport.h"
@@ -41,8 +43,38 @@ LinkManager ManagerFor(const char* settings) {
     return LinkManager(AgentConfig::FromSettings(settings));
 }
 
+// Settings and the resolver over them, as a link manager holds them.
+class Resolver {
+public:
+    explicit Resolver(const char* settings)
+        : m_config(AgentConfig::FromSettings(settings)), m_resolver(m_config) {}
+    Resolver(const Resolver&) = delete;
+    Resolver& operator=(const Resolver&) = delete;
+
+    LinkAddress ComposeLink(const std::string& language, tagQNProductLinkType kind,
+                            const char* name, const std::function<int()>& productId,
+                            const std::function<std::string()>& productVersion) const {
+        return m_resolver.Resolve(language, kind, name, productId, productVersion);
+    }
+    LinkAddress ComposeLink(const std::string& language, tagQNProductLinkType kind,
+                            const char* name, int productId,
+                            const std::string& productVersion) const {
+        return m_resolver.Resolve(
+            language, kind, name, [productId] { return productId; },
+            [&productVersion] { return productVersion; });
+    }
+
+private:
+    AgentConfig m_config;
+    LinkResolver m_resolver;
+};
+
+Resolver ResolverFor(const char* settings) {
+    return Resolver(settings);
+}
+
 // The address for a language of the worked example, as composed with version 2.5.14.
-std::string Compose(const LinkManager& links, const std::string& language, int kind,
+std::string Compose(const Resolver& links, const std::string& language, int kind,
                     const char* name) {
     const int productId = language == "German" ? 1002 : 1001;
     const LinkAddress link = links.ComposeLink(language, Kind(kind), name, productId, "2.5.14");
@@ -65,7 +97,7 @@ struct LinkCase {
 };
 
 TEST(LinkManagerCompose, WorkedExample) {
-    const LinkManager links = ManagerFor(kWorkedExample);
+    const Resolver links = ResolverFor(kWorkedExample);
     const LinkCase cases[] = {
         {"English", 3, nullptr, "linkhost/go?pid=1001&a=dp&v=2.5.14"},
         {"German", 3, nullptr, "linkhost/go?pid=1002&a=dp&v=2.5.14"},
@@ -102,35 +134,35 @@ TEST(LinkManagerCompose, EveryBuiltInKindHasItsKeyAndParameter) {
         {0, "Installed", "a=i"}, {1, "Updated", "a=u"},  {2, "Home", "a=dh"},
         {3, "Product", "a=dp"},  {4, "Buy", "a=db"},     {5, "Registered", "a=r"},
         {6, "Guide", "a=g"},     {7, "SUpport", "a=do"}, {8, "CustomerCenter", "a=ds"}};
-    const LinkManager plain = ManagerFor(R"({"Domain": "h", "ProdutctIds": 1, "HomeForShow": {}})");
+    const Resolver plain = ResolverFor(R"({"Domain": "h", "ProdutctIds": 1, "HomeForShow": {}})");
     for (const Kinds& kind : kinds) {
         EXPECT_EQ(Compose(plain, "English", kind.kind, nullptr),
                   std::string("h/go?pid=1001&") + kind.parameter + "&v=2.5.14");
         const std::string settings =
             std::string(R"({"Domain": "h", "ProdutctIds": 1, "HomeForShow": {}, "Agent": )") +
             R"({"Base": [{"key": ")" + kind.key + R"(", "address": "override"}]}})";
-        EXPECT_EQ(Compose(ManagerFor(settings.c_str()), "English", kind.kind, nullptr), "override")
+        EXPECT_EQ(Compose(ResolverFor(settings.c_str()), "English", kind.kind, nullptr), "override")
             << kind.key;
     }
     // The support page's key is "SUpport": "Support" does not override it.
-    const LinkManager support =
-        ManagerFor(R"({"Domain": "h", "ProdutctIds": 1, "HomeForShow": {},)"
-                   R"( "Agent": {"Base": [{"key": "Support", "address": "override"}]}})");
+    const Resolver support =
+        ResolverFor(R"({"Domain": "h", "ProdutctIds": 1, "HomeForShow": {},)"
+                    R"( "Agent": {"Base": [{"key": "Support", "address": "override"}]}})");
     EXPECT_EQ(Compose(support, "English", 7, nullptr), "h/go?pid=1001&a=do&v=2.5.14");
 }
 
 TEST(LinkManagerCompose, PiecesReachTheAddressUnescaped) {
-    const LinkManager links =
-        ManagerFor(R"({"Domain": "https://h.example/ x&y/", "ProdutctIds": 1, "HomeForShow": {},)"
-                   R"( "Customs": [{"key": "Caf\u00e9", "Parameter": "a=caf\u00e9 & more"}]})");
+    const Resolver links =
+        ResolverFor(R"({"Domain": "https://h.example/ x&y/", "ProdutctIds": 1, "HomeForShow": {},)"
+                    R"( "Customs": [{"key": "Caf\u00e9", "Parameter": "a=caf\u00e9 & more"}]})");
     const LinkAddress link = links.ComposeLink("English", Kind(9), "Caf\xC3\xA9", -5, "");
     EXPECT_EQ(link.address, "https://h.example/ x&y//go?pid=-5&a=caf\xC3\xA9 & more&v=");
-    const LinkManager empty = ManagerFor("not even json");
+    const Resolver empty = ResolverFor("not even json");
     EXPECT_EQ(empty.ComposeLink("English", Kind(3), nullptr, 0, "").address, "/go?pid=0&a=dp&v=");
 }
 
 TEST(LinkManagerCompose, ProductIdAndVersionAreAskedOnlyWhenComposing) {
-    const LinkManager links = ManagerFor(kWorkedExample);
+    const Resolver links = ResolverFor(kWorkedExample);
     int asked = 0;
     const auto productId = [&asked] { return ++asked, 1; };
     const auto version = [&asked] { return ++asked, std::string("1.2.3"); };
@@ -145,7 +177,7 @@ TEST(LinkManagerCompose, ProductIdAndVersionAreAskedOnlyWhenComposing) {
 
 TEST(LinkManagerLanguage, StartsWithEnglishAndKeepsItWhenSelectionFails) {
     LinkManager links = ManagerFor(kWorkedExample);
-    EXPECT_EQ(links.GetLanguageName(kEnglishNeutral), "English");
+    EXPECT_EQ(settingsformat::LanguageNameOf(kEnglishNeutral), "English");
     EXPECT_EQ(links.GetProductId(), 1001);
     EXPECT_FALSE(links.SetLanguage(0x040C));  // French: no product id
     EXPECT_EQ(links.GetProductId(), 1001);
@@ -172,7 +204,7 @@ TEST(LinkManagerLanguage, SelectionDependsOnANonZeroProductIdOnly) {
     LinkManager single = ManagerFor(R"({"Domain": "d", "ProdutctIds": 9, "HomeForShow": {}})");
     EXPECT_TRUE(single.SetLanguage(kUnknownLcid));
     EXPECT_EQ(single.GetProductId(), 9);
-    EXPECT_EQ(single.GetLanguageName(kUnknownLcid), "");
+    EXPECT_EQ(settingsformat::LanguageNameOf(kUnknownLcid), "");
 
     LinkManager none = ManagerFor("");
     EXPECT_FALSE(none.SetLanguage(kEnglishUs));

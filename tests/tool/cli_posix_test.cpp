@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/elfbuilder.h"
 #include "support/pebuilder.h"
 #include "support/tempdir.h"
 
@@ -185,6 +186,49 @@ TEST_F(ToolTest, PreviewAgreesWithTheWorkedExample) {
         } else {
             EXPECT_NE(run.out.find("\"address\":\"" + strExpected + "\""), std::string::npos)
                 << run.out;
+        }
+    }
+}
+
+// A host whose version the library cannot find is told as it is here: a Windows executable
+// without a version resource, an ELF file without a package note; one with either composes.
+TEST_F(ToolTest, PreviewSaysWhatAHostLacks) {
+    const std::string strSettings = File("settings.json", kWorkedExample);
+    testsupport::ElfSpec elfWithNote;
+    elfWithNote.noteAreas = {
+        {testsupport::PackageNote(R"({"type":"deb","name":"host","version":"3.4.5-1"})")}};
+    testsupport::ElfSpec elfWithout;
+    elfWithout.noteAreas = {{testsupport::ElfNote{"GNU", 3, "abcd"}}};
+    testsupport::PeVersionSpec peSpec;
+    peSpec.productVersion = {2, 5, 14, 301};
+    std::string strPeWithout = testsupport::BuildPeImage(peSpec).bytes.substr(0, 64);
+    struct HostCase {
+        const char* name;
+        std::string bytes;
+        const char* note;  // in the complaint; empty when the version is found
+        const char* version;
+    };
+    const HostCase cases[] = {
+        {"elf-note", testsupport::BuildElfImage(elfWithNote).bytes, "", "3.4.5"},
+        {"elf-bare", testsupport::BuildElfImage(elfWithout).bytes,
+         "has no package-metadata note with a version", ""},
+        {"pe-version", testsupport::BuildPeImage(peSpec).bytes, "", "2.5.14"},
+        {"pe-bare", strPeWithout, "has no version resource", ""},
+    };
+    for (const HostCase& host : cases) {
+        SCOPED_TRACE(host.name);
+        const std::string strHost = File(host.name, host.bytes);
+        const ToolRun run = Velmora({"preview", strSettings, "--host", strHost, "--lcid", "0x0409",
+                                     "--link", "LinkProduct", "--format", "json"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find(std::string("&a=dp&v=") + host.version + "\""), std::string::npos)
+            << run.out;
+        if (*host.note != '\0') {
+            EXPECT_NE(run.err.find(strHost + " " + host.note + ": composed addresses end with"),
+                      std::string::npos)
+                << run.err;
+        } else {
+            EXPECT_EQ(run.err.find("composed addresses end with"), std::string::npos) << run.err;
         }
     }
 }

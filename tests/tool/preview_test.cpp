@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "loadedfile.h"
 #include "preview.h"
 #include "public/hostpath.h"
 #include "public/linkmanager.h"
@@ -13,7 +14,6 @@
 #include "public/util/common.h"
 #include "rapidjson/document.h"
 #include "rapidjson/error/en.h"
-#include "settingssource.h"
 #include "support/workedexample.h"
 
 namespace {
@@ -45,7 +45,7 @@ std::vector<Link> Links() {
 
 TEST(Preview, AgreesWithWhatTheLibraryOpens) {
     const std::string strConfig = ConfigFile();
-    const tool::SettingsSource source = tool::LoadSettingsSource(strConfig);
+    const tool::LoadedFile source = tool::LoadFile(strConfig);
     ASSERT_EQ(source.kind, tool::DocumentKind::ConfigFile);
     const std::string strVersion = WideToUtf8(GetVersionText(GetHostExecutablePath(), 3));
     // English and German are configured; French has no product id; 0x7777 is no LCID.
@@ -89,7 +89,7 @@ TEST(Preview, AgreesWithWhatTheLibraryOpens) {
 }
 
 TEST(Preview, MatrixCoversEveryLanguageAndLink) {
-    const tool::SettingsSource source = tool::LoadSettingsSource(kWorkedExampleSettings);
+    const tool::LoadedFile source = tool::LoadFile(kWorkedExampleSettings);
     ASSERT_EQ(source.kind, tool::DocumentKind::Settings);
     tool::PreviewRequest request;
     request.version = "2.5.14";
@@ -116,7 +116,7 @@ TEST(Preview, MatrixCoversEveryLanguageAndLink) {
 }
 
 TEST(Preview, PageLinksOnlyWebAddressesAndEscapesText) {
-    const tool::SettingsSource source = tool::LoadSettingsSource(R"json({
+    const tool::LoadedFile source = tool::LoadFile(R"json({
       "Domain": "https://www.example.com",
       "ProdutctIds": {"English": 1},
       "HomeForShow": {},
@@ -144,7 +144,7 @@ TEST(Preview, JsonIsValidWhateverBytesTheSettingsHold) {
         " \"Customs\": [{\"key\": \"F\xEDr\xA0\x80um\", \"Parameter\": \"a=\xF5\"}],\n"
         " \"Agent\": {\"Base\": [{\"key\": \"Home\", \"address\": "
         "\"https://h.example.com/\xE2\x82\"}]}}";
-    const tool::SettingsSource source = tool::LoadSettingsSource(strSettings);
+    const tool::LoadedFile source = tool::LoadFile(strSettings);
     tool::PreviewRequest request;
     request.version = "1.2.3";
     const std::string strJson = tool::RenderPreviewJson(tool::BuildPreview(source, request));

@@ -1,30 +1,32 @@
 #include "check.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 #include <utility>
 
 #include "crypto/base64.h"
-#include "crypto/payloadcipher.h"
 #include "jsondocument.h"
-#include "libraryfacts.h"
+#include "lcidsearch.h"
+#include "linknames.h"
 #include "public/agentconfig.h"
+#include "public/settingsformat.h"
+#include "textmatch.h"
+#include "webaddress.h"
 
 namespace tool {
 namespace {
 
-constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
-constexpr std::size_t kByteOrderMarkSize = 3;
-constexpr char kPayloadMember[] = "Velmora";
-constexpr char kBase[] = "Base";
-constexpr char kDisable[] = "Disable";
+namespace format = settingsformat;
+using format::kBase;
+using format::kDisable;
+using format::kPayload;
 constexpr char kBase64Separators[] = "\r\n\t ";
-constexpr std::size_t kCipherBlockSize = 16;
 
 const std::vector<std::string>& SettingsMemberNames() {
-    static const std::vector<std::string> kNames = {"Domain", "ProdutctIds", "HomeForShow",
-                                                    "Customs", "Agent"};
+    static const std::vector<std::string> kNames(std::begin(format::kSettingsMembers),
+                                                 std::end(format::kSettingsMembers));
     return kNames;
 }
 
@@ -40,13 +42,8 @@ const std::map<std::string, std::string>& KnownNamesByLowerCase() {
     return kNames;
 }
 
-// The library takes every text only up to its first NUL.
 std::string LibraryText(const std::string& text) {
-    return std::string(text.c_str());
-}
-
-bool StartsWithByteOrderMark(const std::string& text) {
-    return text.compare(0, kByteOrderMarkSize, kByteOrderMark) == 0;
+    return format::TextAsRead(text);
 }
 
 bool IsBlank(const std::string& text) {
@@ -74,8 +71,10 @@ std::vector<Finding> Locate(const TextPositions& positions, std::vector<RawFindi
 
 class SettingsChecker {
 public:
-    SettingsChecker(const std::string& text, const TextPositions& positions)
-        : m_text(text), m_positions(positions) {
+    // config holds what the library stored from text.
+    SettingsChecker(const std::string& text, const TextPositions& positions,
+                    const AgentConfig& config)
+        : m_text(text), m_positions(positions), m_config(config) {
         for (const std::string& key : BuiltInLinkKeys()) {
             m_keyLookalikes.Add(key);
         }
@@ -101,8 +100,6 @@ public:
                   "JSON syntax: " + parsed.errorMessage + " The library loads no settings.");
             return std::move(m_findings);
         }
-        // The library's own reading of the same text answers "what will it use".
-        m_config = AgentConfig::FromSettings(strRead);
         CheckRoot(parsed.root);
         return std::move(m_findings);
     }
@@ -154,37 +151,40 @@ private:
     }
 
     void CheckDomain(const JsonNode& root) {
-        const JsonMember* domain = root.FindMember("Domain");
+        const JsonMember* domain = root.FindMember(format::kDomain);
         if (domain == nullptr) {
             Error(root.offset,
-                  "no \"Domain\": the library stores none of these settings (no product ids, "
-                  "texts, custom links or overrides)");
+                  "no " + Quote(format::kDomain) +
+                      ": the library stores none of these settings (no product ids, texts, "
+                      "custom links or overrides)");
             return;
         }
         if (!domain->value.IsString()) {
             Error(domain->value.offset,
-                  "\"Domain\" is not a string: the library stores none of these settings (no "
-                  "product ids, texts, custom links or overrides)");
+                  Quote(format::kDomain) +
+                      " is not a string: the library stores none of these settings (no "
+                      "product ids, texts, custom links or overrides)");
             return;
         }
         m_bSettingsStored = true;
-        CheckCut(domain->value.text, domain->value.offset, "\"Domain\"");
+        CheckCut(domain->value.text, domain->value.offset, Quote(format::kDomain));
         const std::string strDomain = LibraryText(domain->value.text);
         CheckAddress(strDomain, domain->value.offset,
-                     "\"Domain\", the start of every composed address,");
+                     Quote(format::kDomain) + ", the start of every composed address,");
         if (!strDomain.empty() && strDomain.back() == '/') {
             Warning(domain->value.offset,
-                    "\"Domain\" ends with a slash: composed addresses hold \"//go?pid=\"");
+                    Quote(format::kDomain) +
+                        " ends with a slash: composed addresses hold \"//go?pid=\"");
         }
     }
 
     void CheckProductIds(const JsonNode& root) {
-        const JsonMember* ids = root.FindMember("ProdutctIds");
+        const JsonMember* ids = root.FindMember(format::kProductIds);
         const std::string strNone =
             "no language has a product id: SetLanguage refuses every LCID and composed "
             "addresses carry pid=0";
         if (ids == nullptr) {
-            Error(root.offset, "no \"ProdutctIds\": " + strNone);
+            Error(root.offset, "no " + Quote(format::kProductIds) + ": " + strNone);
             return;
         }
         const JsonNode& value = ids->value;
@@ -200,7 +200,8 @@ private:
             return;
         }
         if (!value.IsObject()) {
-            Error(value.offset, "\"ProdutctIds\" is neither an object nor a number: " + strNone);
+            Error(value.offset,
+                  Quote(format::kProductIds) + " is neither an object nor a number: " + strNone);
             return;
         }
         m_bIdsPerLanguage = true;
@@ -210,8 +211,9 @@ private:
             const std::string strLanguage = LibraryText(member.name);
             if (strLanguage == kBase) {
                 Warning(member.nameOffset,
-                        "\"Base\" is no fallback among the product ids: a language without an "
-                        "id of its own has none");
+                        Quote(kBase) +
+                            " is no fallback among the product ids: a language without an id "
+                            "of its own has none");
             } else {
                 CheckLanguageName(strLanguage, member.nameOffset, false);
             }
@@ -234,14 +236,15 @@ private:
     }
 
     void CheckHomeForShow(const JsonNode& root) {
-        const JsonMember* home = root.FindMember("HomeForShow");
+        const JsonMember* home = root.FindMember(format::kHomeForShow);
         const std::string strNone = "GetHomeForShow copies the empty text for every language";
         if (home == nullptr) {
-            Error(root.offset, "no \"HomeForShow\": " + strNone);
+            Error(root.offset, "no " + Quote(format::kHomeForShow) + ": " + strNone);
             return;
         }
         if (!home->value.IsObject()) {
-            Error(home->value.offset, "\"HomeForShow\" is not an object: " + strNone);
+            Error(home->value.offset,
+                  Quote(format::kHomeForShow) + " is not an object: " + strNone);
             return;
         }
         std::map<std::string, std::size_t> firstByName;
@@ -266,21 +269,22 @@ private:
     }
 
     void CheckCustoms(const JsonNode& root) {
-        const JsonMember* customs = root.FindMember("Customs");
+        const JsonMember* customs = root.FindMember(format::kCustoms);
         if (customs == nullptr) {
             return;
         }
         if (!customs->value.IsArray()) {
             Error(customs->value.offset,
-                  "\"Customs\" is not an array: the library reads no "
-                  "custom links, so they compose with an empty parameter");
+                  Quote(format::kCustoms) +
+                      " is not an array: the library reads no custom links, so they compose "
+                      "with an empty parameter");
             return;
         }
         std::map<std::string, std::size_t> firstByKey;
         for (const JsonNode& entry : customs->value.elements) {
             std::string strKey;
             std::string strParameter;
-            if (!ReadEntry(entry, "Parameter", "custom link", &strKey, &strParameter)) {
+            if (!ReadEntry(entry, format::kParameter, "custom link", &strKey, &strParameter)) {
                 continue;
             }
             if (m_customKeys.insert(strKey).second) {
@@ -293,13 +297,14 @@ private:
     }
 
     void CheckAgent(const JsonNode& root) {
-        const JsonMember* agent = root.FindMember("Agent");
+        const JsonMember* agent = root.FindMember(format::kAgent);
         if (agent == nullptr) {
             return;
         }
         if (!agent->value.IsObject()) {
             Error(agent->value.offset,
-                  "\"Agent\" is not an object: the library reads no address overrides");
+                  Quote(format::kAgent) +
+                      " is not an object: the library reads no address overrides");
             return;
         }
         std::map<std::string, std::size_t> firstByKey;
@@ -317,12 +322,12 @@ private:
             for (const JsonNode& entry : member.value.elements) {
                 std::string strKey;
                 std::string strAddress;
-                if (!ReadEntry(entry, "address", "override", &strKey, &strAddress)) {
+                if (!ReadEntry(entry, format::kAddress, "override", &strKey, &strAddress)) {
                     continue;
                 }
                 CheckAgentKey(strKey, entry);
-                CheckOverride(strAddress, *entry.FindMember("address"));
-                const std::string strStoredKey = isBase ? strKey : strLanguage + "_" + strKey;
+                CheckOverride(strAddress, *entry.FindMember(format::kAddress));
+                const std::string strStoredKey = format::OverrideKey(strLanguage, strKey);
                 // A Base entry is what a language without an entry of its own gets.
                 const std::string strLookupLanguage = isBase ? std::string() : strLanguage;
                 NoteRepeat(&firstByKey, strStoredKey, entry.offset,
@@ -333,7 +338,7 @@ private:
         }
     }
 
-    // Reads the "key" and the second member of a "Customs" or "Agent" entry as the library
+    // Reads the key and the second member of a custom link or an override as the library
     // does; reports an entry the library skips.
     bool ReadEntry(const JsonNode& entry, const std::string& valueName, const std::string& what,
                    std::string* key, std::string* value) {
@@ -342,11 +347,11 @@ private:
             return false;
         }
         bool bComplete = true;
-        for (const std::string& name : {std::string("key"), valueName}) {
+        for (const std::string& name : {std::string(format::kKey), valueName}) {
             const JsonMember* member = entry.FindMember(name);
             if (member != nullptr && member->value.IsString()) {
                 CheckCut(member->value.text, member->value.offset, Quote(name));
-                *(name == "key" ? key : value) = LibraryText(member->value.text);
+                *(name == format::kKey ? key : value) = LibraryText(member->value.text);
                 continue;
             }
             bComplete = false;
@@ -374,8 +379,8 @@ private:
             m_customKeys.count(key) != 0) {
             return;
         }
-        std::string strMessage = "no built-in page and no custom link in \"Customs\" has the key " +
-                                 Quote(key) +
+        std::string strMessage = "no built-in page and no custom link in " +
+                                 Quote(format::kCustoms) + " has the key " + Quote(key) +
                                  ": this override serves only a host that asks for the custom "
                                  "link " +
                                  Quote(key);
@@ -384,7 +389,7 @@ private:
             strMessage +=
                 " (keys are matched exactly: the library spells it " + Quote(strLookalike) + ")";
         }
-        Warning(entry.FindMember("key")->value.offset, strMessage);
+        Warning(entry.FindMember(format::kKey)->value.offset, strMessage);
     }
 
     void CheckOverride(const std::string& address, const JsonMember& member) {
@@ -393,14 +398,16 @@ private:
         }
         if (AsciiLower(address) == AsciiLower(kDisable)) {
             Error(member.value.offset,
-                  "only \"Disable\", spelled exactly so, switches a page off: the library hands " +
+                  "only " + Quote(kDisable) +
+                      ", spelled exactly so, switches a page off: the library hands " +
                       Quote(address) + " to the shell as an address");
             return;
         }
         if (address.empty()) {
             Warning(member.value.offset,
                     "an empty override: the library composes the address instead, and does not "
-                    "fall back to a \"Base\" override");
+                    "fall back to a " +
+                        Quote(kBase) + " override");
             return;
         }
         CheckAddress(address, member.value.offset, "this override, opened unchanged,");
@@ -442,7 +449,7 @@ private:
         const std::string strSuggestion =
             suggestion != KnownNamesByLowerCase().end() ? suggestion->second : std::string();
         if (baseAllowed && strLower == AsciiLower(kBase)) {
-            strMessage += " (only \"Base\", spelled so, is the fallback)";
+            strMessage += " (only " + Quote(kBase) + ", spelled so, is the fallback)";
         } else if (!strSuggestion.empty()) {
             strMessage +=
                 " (names are matched exactly: Windows spells it " + Quote(strSuggestion) + ")";
@@ -497,9 +504,9 @@ private:
 
     const std::string& m_text;
     const TextPositions& m_positions;
-    AgentConfig m_config = AgentConfig::FromSettings(std::string());
-    bool m_bSettingsStored = false;  // "Domain" is a string, so the library stores the rest
-    bool m_bIdsPerLanguage = false;  // "ProdutctIds" is an object
+    const AgentConfig& m_config;     // the library's own reading: what it will use
+    bool m_bSettingsStored = false;  // the domain is a string, so the library stores the rest
+    bool m_bIdsPerLanguage = false;  // the product ids are an object
     std::set<std::string> m_customKeys;
     LookalikeIndex m_keyLookalikes;  // the built-in keys, then the custom keys in document order
     std::map<std::string, bool> m_refused;  // whether SetLanguage refuses a language
@@ -531,23 +538,22 @@ std::string WithoutSeparators(const std::string& payload) {
     return strJoined;
 }
 
-// Findings about the payload itself, at the payload's position; the decrypted settings text
-// when it decrypts.
-bool CheckPayload(const std::string& payload, std::size_t offset, std::vector<RawFinding>* findings,
-                  std::string* settings) {
+// Findings about the payload itself, at the payload's position, from what the library's load
+// made of it; true when it decrypted to settings.
+bool CheckPayload(const LoadReport& report, std::size_t offset, std::vector<RawFinding>* findings) {
     auto error = [&](std::string message) {
         findings->push_back({offset, Severity::Error, std::move(message)});
     };
     const std::string strNoSettings = " The library loads no settings.";
+    const std::string& payload = report.payload;
     if (IsBlank(payload)) {
         error("the payload is empty." + strNoSettings);
         return false;
     }
     // Decoding with and without the separators tells whether one of them loses bytes.
-    const std::string strDecoded = Base64DecodeText(payload);
     const std::string strJoined = WithoutSeparators(payload);
     const std::string strDecodedJoined = Base64DecodeText(strJoined);
-    if (strDecoded != strDecodedJoined) {
+    if (Base64DecodeText(payload) != strDecodedJoined) {
         error("a line break or blank at payload character " +
               std::to_string(FindSplitGroup(payload) + 1) +
               " falls inside a group of four Base64 characters: the library's decoder silently "
@@ -557,30 +563,38 @@ bool CheckPayload(const std::string& payload, std::size_t offset, std::vector<Ra
             "damaged Base64 (a character outside the Base64 alphabet, or misplaced '=' "
             "padding): the library's decoder drops or changes bytes");
     }
-    std::string strPlain;
-    if (DecryptPayload(strDecoded.data(), static_cast<unsigned>(strDecoded.size()), &strPlain) !=
-        0) {
-        if (strDecoded.empty() || strDecoded.size() % kCipherBlockSize != 0) {
-            error("the payload does not decrypt: its " + std::to_string(strDecoded.size()) +
+    switch (report.stop) {
+        case LoadStop::NotWholeBlocks:
+            error("the payload does not decrypt: its " + std::to_string(report.cipherSize) +
                   " bytes are no whole number of 16-byte cipher blocks." + strNoSettings);
-        } else {
+            return false;
+        case LoadStop::BadPadding:
             error(
                 "the payload does not decrypt with this build's key and IV (its padding is "
                 "wrong, as with another key or a damaged payload)." +
                 strNoSettings);
-        }
-        return false;
+            return false;
+        default:
+            break;
     }
-    if (strPlain.empty()) {
+    if (report.settings.empty()) {
         error("the payload decrypts to an empty text." + strNoSettings);
         return false;
     }
-    *settings = strPlain;
     return true;
 }
 
+std::vector<Finding> CheckSettingsLoaded(const std::string& settings, const AgentConfig& config) {
+    const TextPositions positions(settings);
+    return Locate(positions, SettingsChecker(settings, positions, config).Run());
+}
+
+// view is the outer document as the library's reader sees it, root its tree, cut where the
+// reader stops in content; report and config what the library's load made of the file (of the file
+// without its byte-order mark, which stops the library's parse before anything else can be told).
 std::vector<Finding> CheckConfigFile(const std::string& content, const std::string& view,
-                                     const JsonNode& root) {
+                                     const JsonNode& root, const format::ReaderCut& cut,
+                                     const LoadReport& report, const AgentConfig& config) {
     const TextPositions positions(view);
     std::vector<RawFinding> raw;
     if (StartsWithByteOrderMark(content)) {
@@ -588,44 +602,43 @@ std::vector<Finding> CheckConfigFile(const std::string& content, const std::stri
                        "a byte-order mark: the library cannot parse a file that starts with one "
                        "and loads no settings; save it as UTF-8 without a BOM"});
     }
-    const std::size_t posCtrlZ = content.find('\x1A');
-    if (posCtrlZ != std::string::npos && !IsBlank(content.substr(posCtrlZ + 1))) {
+    if (cut.cut && cut.byte == format::kCtrlZ && !IsBlank(content.substr(cut.offset + 1))) {
         raw.push_back({view.size(), Severity::Warning,
                        "a Ctrl-Z byte: the library stops reading the file here"});
     }
-    const JsonMember* payload = root.FindMember(kPayloadMember);
+    const JsonMember* payload = root.FindMember(kPayload);
     if (payload == nullptr) {
         for (const JsonMember& member : root.members) {
-            if (LooksLike(member.name, kPayloadMember)) {
+            if (LooksLike(member.name, kPayload)) {
                 raw.push_back({member.nameOffset, Severity::Error,
-                               "the library reads only the member \"Velmora\", spelled exactly "
-                               "so: it loads no settings"});
+                               "the library reads only the member " + Quote(kPayload) +
+                                   ", spelled exactly so: it loads no settings"});
             }
         }
         return Locate(positions, std::move(raw));
     }
     for (const JsonMember& member : root.members) {
-        if (member.name == kPayloadMember && &member != payload) {
+        if (member.name == kPayload && &member != payload) {
             const TextPosition first = positions.Of(payload->nameOffset);
             raw.push_back({member.nameOffset, Severity::Warning,
-                           "repeated member \"Velmora\": the library uses the first one, at " +
+                           "repeated member " + Quote(kPayload) +
+                               ": the library uses the first one, at " +
                                std::to_string(first.line) + ":" + std::to_string(first.column)});
         }
     }
     const JsonNode& value = payload->value;
     if (!value.IsString()) {
         raw.push_back({value.offset, Severity::Error,
-                       "\"Velmora\" is not a string: the library loads no settings"});
+                       Quote(kPayload) + " is not a string: the library loads no settings"});
         return Locate(positions, std::move(raw));
     }
-    if (value.text.find('\0') != std::string::npos) {
+    if (report.payloadCut) {
         raw.push_back({value.offset, Severity::Warning,
                        "\\u0000 cuts the payload: the library decrypts only what precedes it"});
     }
-    std::string strSettings;
     std::vector<Finding> inner;
-    if (CheckPayload(LibraryText(value.text), value.offset, &raw, &strSettings)) {
-        inner = CheckSettings(strSettings);
+    if (CheckPayload(report, value.offset, &raw)) {
+        inner = CheckSettingsLoaded(report.settings, config);
     }
     std::vector<Finding> findings = Locate(positions, std::move(raw));
     const TextPosition at = positions.Of(value.offset);
@@ -640,32 +653,39 @@ std::vector<Finding> CheckConfigFile(const std::string& content, const std::stri
     return findings;
 }
 
-bool IsConfigFileRoot(const JsonNode& root) {
-    if (!root.IsObject()) {
-        return false;
-    }
-    return std::any_of(root.members.begin(), root.members.end(), [](const JsonMember& member) {
-        return member.name == kPayloadMember || LooksLike(member.name, kPayloadMember);
-    });
-}
-
 }  // namespace
 
 std::vector<Finding> CheckSettings(const std::string& settings) {
-    const TextPositions positions(settings);
-    return Locate(positions, SettingsChecker(settings, positions).Run());
+    AgentConfig config = AgentConfig::Empty();
+    config.ReadSettings(settings);
+    return CheckSettingsLoaded(settings, config);
 }
 
 CheckResult CheckFile(const std::string& content) {
-    // The outer document as the library's reader sees the file's bytes.
-    const std::string strView = AgentConfig::ReaderText(content);
-    const std::size_t start = StartsWithByteOrderMark(strView) ? kByteOrderMarkSize : 0;
-    const JsonParseResult parsed = ParseJson(strView, start);
-    if (parsed.ok && IsConfigFileRoot(parsed.root)) {
-        return {DocumentKind::ConfigFile, CheckConfigFile(content, strView, parsed.root)};
+    return CheckLoaded(content, LoadFile(content));
+}
+
+CheckResult CheckLoaded(const std::string& content, const LoadedFile& file) {
+    if (file.kind == DocumentKind::ConfigFile) {
+        // Behind a byte-order mark the library reads nothing; what it would read without the
+        // mark is told too.
+        const bool bMark = StartsWithByteOrderMark(content);
+        AgentConfig unmarkedConfig = AgentConfig::Empty();
+        const LoadReport unmarked =
+            bMark ? unmarkedConfig.LoadConfigContent(content.substr(kByteOrderMarkSize))
+                  : LoadReport();
+        const LoadReport& report = bMark ? unmarked : file.report;
+        const AgentConfig& config = bMark ? unmarkedConfig : file.config;
+        const std::string strView =
+            bMark ? content.substr(0, kByteOrderMarkSize) + report.outerText : report.outerText;
+        const JsonParseResult parsed = ParseJson(strView, bMark ? kByteOrderMarkSize : 0);
+        if (parsed.ok) {
+            return {DocumentKind::ConfigFile, CheckConfigFile(content, strView, parsed.root,
+                                                              file.report.cut, report, config)};
+        }
     }
     // A plain settings document is encrypted as it stands, so its bytes are checked unchanged.
-    return {DocumentKind::Settings, CheckSettings(content)};
+    return {DocumentKind::Settings, CheckSettingsLoaded(content, file.config)};
 }
 
 bool HasErrors(const std::vector<Finding>& findings) {

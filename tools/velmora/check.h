@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "loadedfile.h"
+
 namespace tool {
 
 enum class Severity { Error, Warning };
@@ -18,19 +20,16 @@ struct Finding {
     std::string message;
 };
 
-enum class DocumentKind {
-    ConfigFile,  // an outer document with the member "Velmora"
-    Settings,    // a plain settings document
-};
-
 struct CheckResult {
     DocumentKind kind;
     std::vector<Finding> findings;  // in the order of their positions
 };
 
 // Checks the bytes of a file, which is a QNConfig.json when its root object has a member
-// "Velmora" (or one spelled like it) and a plain settings document otherwise.
+// payload member (or one spelled like it) and a plain settings document otherwise.
 CheckResult CheckFile(const std::string& content);
+// The same for a file already loaded from content.
+CheckResult CheckLoaded(const std::string& content, const LoadedFile& file);
 
 // Checks a plain settings document: what encrypt writes and what a payload decrypts to.
 std::vector<Finding> CheckSettings(const std::string& settings);

@@ -8,7 +8,7 @@
 #include "commands.h"
 #include "edit.h"
 #include "jsondocument.h"
-#include "libraryfacts.h"
+#include "textmatch.h"
 
 namespace tool {
 namespace {

@@ -6,20 +6,22 @@
 #include <filesystem>
 
 #include "check.h"
-#include "crypto/base64.h"
 #include "crypto/payloadcipher.h"
 #include "files.h"
+#include "hostversion.h"
 #include "jsondocument.h"
-#include "libraryfacts.h"
+#include "lcidsearch.h"
 #include "linknames.h"
+#include "loadedfile.h"
 #include "localename.h"
 #include "platform/lcidtable.h"
 #include "platform/platform.h"
 #include "preview.h"
-#include "public/linkmanager.h"
+#include "public/linkresolver.h"
+#include "public/settingsformat.h"
 #include "public/textconversion.h"
 #include "public/util/common.h"
-#include "settingssource.h"
+#include "textmatch.h"
 
 namespace tool {
 namespace {
@@ -135,8 +137,8 @@ bool ReadHostVersion(const std::string& hostPath, std::string* version, Streams 
     }
     *version = WideToUtf8(GetVersionText(Utf8ToWide(hostPath), kVersionFieldCount));
     if (version->empty()) {
-        streams.err << "velmora: note: " << hostPath
-                    << " has no version resource: composed addresses end with \"&v=\"\n";
+        streams.err << "velmora: note: " << hostPath << " " << MissingVersionReason(hostPath)
+                    << ": composed addresses end with \"&v=\"\n";
     }
     return true;
 }
@@ -156,11 +158,12 @@ int PreparePreview(const PreviewOptions& options, Preview* preview, Streams stre
         !ReadHostVersion(options.hostPath, &request.version, streams)) {
         return kExitFailure;
     }
-    if (HasErrors(CheckFile(strContent).findings)) {
+    const LoadedFile file = LoadFile(strContent);
+    if (HasErrors(CheckLoaded(strContent, file).findings)) {
         streams.err << "velmora: note: " << options.path
                     << " has errors (see velmora check); this is what the library does with it\n";
     }
-    *preview = BuildPreview(LoadSettingsSource(strContent), request);
+    *preview = BuildPreview(file, request);
     return kExitSuccess;
 }
 
@@ -190,12 +193,39 @@ int RunEncrypt(const std::string& settingsPath, const std::string& outputPath, b
                     << ": not encrypted because of its errors (--force encrypts it anyway)\n";
         return kExitFailure;
     }
-    const std::string strPayload = EncryptText(strSettings);
-    if (strPayload.empty()) {
+    const std::string strConfig = EncryptedConfig(strSettings);
+    if (strConfig.empty()) {
         streams.err << "velmora: " << settingsPath << ": cannot be encrypted\n";
         return kExitFailure;
     }
-    return Emit(outputPath, "{\"Velmora\": \"" + strPayload + "\"}\n", streams);
+    return Emit(outputPath, strConfig, streams);
+}
+
+std::string EncryptedConfig(const std::string& settings) {
+    const std::string strPayload = EncryptText(settings);
+    if (strPayload.empty()) {
+        return std::string();
+    }
+    return "{" + Quote(settingsformat::kPayload) + ": \"" + strPayload + "\"}\n";
+}
+
+bool DecryptedSettings(const std::string& configPath, const LoadReport& report,
+                       std::string* settings, Streams streams) {
+    if (!report.HasPayload() || report.stop == LoadStop::PayloadNotString) {
+        streams.err << "velmora: " << configPath
+                    << ": no payload the library can read (a JSON object with the string member "
+                    << Quote(settingsformat::kPayload) << "); velmora check tells why\n";
+        return false;
+    }
+    // An empty settings text is no failure of the decryption.
+    if (report.stop == LoadStop::NotWholeBlocks || report.stop == LoadStop::BadPadding) {
+        streams.err << "velmora: " << configPath
+                    << ": the payload does not decrypt with this build's key and IV; velmora "
+                       "check tells why\n";
+        return false;
+    }
+    *settings = report.settings;
+    return true;
 }
 
 int RunDecrypt(const std::string& configPath, const std::string& outputPath, Streams streams) {
@@ -203,21 +233,9 @@ int RunDecrypt(const std::string& configPath, const std::string& outputPath, Str
     if (!ReadInput(configPath, &strContent, streams)) {
         return kExitFailure;
     }
-    std::string strPayload;
-    if (!FindPayload(strContent, &strPayload)) {
-        streams.err << "velmora: " << configPath
-                    << ": no payload the library can read (a JSON object with the string member "
-                       "\"Velmora\"); velmora check tells why\n";
-        return kExitFailure;
-    }
-    // DecryptText's two steps, so that an empty settings text is told from a failure.
-    const std::string strCipher = Base64DecodeText(strPayload);
+    const LoadReport report = AgentConfig::Empty().LoadConfigContent(strContent);
     std::string strSettings;
-    if (DecryptPayload(strCipher.data(), static_cast<unsigned>(strCipher.size()), &strSettings) !=
-        0) {
-        streams.err << "velmora: " << configPath
-                    << ": the payload does not decrypt with this build's key and IV; velmora "
-                       "check tells why\n";
+    if (!DecryptedSettings(configPath, report, &strSettings, streams)) {
         return kExitFailure;
     }
     return Emit(outputPath, strSettings, streams);
@@ -269,7 +287,7 @@ int RunOpen(const PreviewOptions& options, Streams streams) {
         streams.out << OutcomeText(cell.outcome) << "\n";
         return kExitSuccess;
     }
-    if (!LinkManager::OpenAddress(cell.address)) {
+    if (!OpenInShell(cell.address)) {
         // The shell's last error says why, in Windows' codes on every platform.
         const DWORD error = GetLastError();
         const char* szReason = "the shell refused it";
@@ -305,9 +323,8 @@ int RunLanguages(const std::string& lcid, const std::string& name, Streams strea
                     << " is no LCID (a number such as 0x0407 or 1031)\n";
         return kExitUsage;
     }
-    const LinkManager linkManager{AgentConfig::FromSettings(std::string())};
     if (!lcid.empty()) {
-        const std::string strName = linkManager.GetLanguageName(lcidWanted);
+        const std::string strName = settingsformat::LanguageNameOf(lcidWanted);
         if (strName.empty()) {
             streams.err << "velmora: Windows knows no LCID " << FormatLcid(lcidWanted)
                         << ": the library's language name for it is empty\n";
@@ -323,7 +340,7 @@ int RunLanguages(const std::string& lcid, const std::string& name, Streams strea
     const platform::LanguageNameTable table = platform::AllLanguageNames();
     std::string strRows;
     for (std::size_t i = 0; i < table.count; ++i) {
-        const std::string strName = linkManager.GetLanguageName(table.entries[i].lcid);
+        const std::string strName = settingsformat::LanguageNameOf(table.entries[i].lcid);
         if (name.empty() || strName == name ||
             (!bExact && AsciiLower(strName).find(strWord) != std::string::npos)) {
             strRows += LanguageRow(table.entries[i].lcid, strName);
@@ -351,7 +368,8 @@ int RunLanguages(const std::string& lcid, const std::string& name, Streams strea
     if (name.empty()) {
         // What LCID 0x0400 stands for here: on POSIX the environment's locale.
         const QNCommon::LinkLcid lcidUser = GetUserDefaultLCID();
-        strRows += "user default: " + LanguageRow(lcidUser, linkManager.GetLanguageName(lcidUser));
+        strRows +=
+            "user default: " + LanguageRow(lcidUser, settingsformat::LanguageNameOf(lcidUser));
     }
     streams.out << strRows;
     return kExitSuccess;

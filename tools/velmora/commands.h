@@ -6,6 +6,8 @@
 #include <ostream>
 #include <string>
 
+#include "public/loadreport.h"
+
 namespace tool {
 
 constexpr int kExitSuccess = 0;
@@ -21,6 +23,13 @@ struct Streams {
 int RunEncrypt(const std::string& settingsPath, const std::string& outputPath, bool force,
                Streams streams);
 int RunDecrypt(const std::string& configPath, const std::string& outputPath, Streams streams);
+
+// The QNConfig.json text that holds the settings encrypted; empty when they cannot be.
+std::string EncryptedConfig(const std::string& settings);
+// The settings that a load of a QNConfig.json decrypted; false, after saying why, when it
+// holds no payload that decrypts with this build's key and IV.
+bool DecryptedSettings(const std::string& configPath, const LoadReport& report,
+                       std::string* settings, Streams streams);
 int RunCheck(const std::string& path, Streams streams);
 
 struct PreviewOptions {

@@ -3,11 +3,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <sstream>
 
 #include "check.h"
-#include "crypto/payloadcipher.h"
 #include "files.h"
+#include "jsondocument.h"
+#include "loadedfile.h"
+#include "public/settingsformat.h"
 
 namespace tool {
 namespace {
@@ -56,17 +57,18 @@ int RunEdit(const std::string& configPath, bool force, Streams streams) {
         streams.err << "velmora: " << config.error << "\n";
         return kExitFailure;
     }
-    if (CheckFile(config.content).kind == DocumentKind::Settings) {
-        streams.err << "velmora: " << configPath
-                    << ": is no QNConfig.json (no \"Velmora\" member): a plain settings document "
-                       "is edited with any editor, then written with velmora encrypt\n";
+    const LoadedFile file = LoadFile(config.content);
+    if (file.kind == DocumentKind::Settings) {
+        streams.err << "velmora: " << configPath << ": is no QNConfig.json (no "
+                    << Quote(settingsformat::kPayload)
+                    << " member): a plain settings document is edited with any editor, then "
+                       "written with velmora encrypt\n";
         return kExitFailure;
     }
-    std::ostringstream settings;
-    if (RunDecrypt(configPath, std::string(), {settings, streams.err}) != kExitSuccess) {
+    std::string strOriginal;
+    if (!DecryptedSettings(configPath, file.report, &strOriginal, streams)) {
         return kExitFailure;
     }
-    const std::string strOriginal = settings.str();
     PlainTextFile plain;
     std::string strError;
     if (!plain.Create("settings.json", strOriginal, &strError)) {
@@ -100,12 +102,12 @@ int RunEdit(const std::string& configPath, bool force, Streams streams) {
                         << ": not saved because of its errors (--force saves it anyway)\n";
             return kExitFailure;
         }
-        const std::string strPayload = EncryptText(edited.content);
-        if (strPayload.empty()) {
+        const std::string strConfig = EncryptedConfig(edited.content);
+        if (strConfig.empty()) {
             streams.err << "velmora: " << configPath << ": the settings cannot be encrypted\n";
             return kExitFailure;
         }
-        if (!WriteOutputFile(configPath, "{\"Velmora\": \"" + strPayload + "\"}\n", &strError)) {
+        if (!WriteOutputFile(configPath, strConfig, &strError)) {
             streams.err << "velmora: " << strError << "\n";
             return kExitFailure;
         }

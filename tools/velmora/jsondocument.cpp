@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "public/jsonallocator.h"
 #include "rapidjson/error/en.h"
 #include "rapidjson/reader.h"
 
@@ -181,7 +182,7 @@ JsonParseResult ParseJson(const std::string& text, std::size_t startOffset) {
     JsonParseResult result;
     PositionStream stream(text.c_str() + startOffset);
     TreeBuilder builder(text, stream, startOffset);
-    rapidjson::Reader reader;
+    JsonReader reader;
     const rapidjson::ParseResult parsed =
         reader.Parse<rapidjson::kParseIterativeFlag>(stream, builder);
     if (parsed.IsError()) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "libraryfacts.h"
+#include "textmatch.h"
 
 namespace tool {
 namespace {
@@ -30,6 +30,17 @@ bool ParseLinkKind(const std::string& text, QNCommon::tagQNProductLinkType* kind
         }
     }
     return false;
+}
+
+const std::vector<std::string>& BuiltInLinkKeys() {
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> result;
+        for (const settingsformat::LinkKind& linkKind : settingsformat::kLinkKinds) {
+            result.push_back(linkKind.key);
+        }
+        return result;
+    }();
+    return keys;
 }
 
 std::string LinkKindName(QNCommon::tagQNProductLinkType kind) {

@@ -4,9 +4,11 @@
 #include <cstdio>
 
 #include "jsondocument.h"
-#include "libraryfacts.h"
+#include "lcidsearch.h"
 #include "linknames.h"
-#include "public/linkmanager.h"
+#include "public/jsonallocator.h"
+#include "public/linkresolver.h"
+#include "public/settingsformat.h"
 #include "rapidjson/stringbuffer.h"
 #include "rapidjson/writer.h"
 
@@ -15,7 +17,9 @@ namespace {
 
 using QNCommon::tagQNProductLinkType;
 
-constexpr char kBase[] = "Base";
+namespace format = settingsformat;
+using format::kBase;
+using format::kInitialLcid;
 
 void AddUnique(std::vector<std::string>* names, const std::string& name) {
     if (std::find(names->begin(), names->end(), name) == names->end()) {
@@ -29,50 +33,23 @@ struct SettingsNames {
     std::vector<std::string> customLinks;
 };
 
-SettingsNames CollectNames(const std::string& settings) {
+// From the entries the library's load met: a language that a section names, and a link key
+// that a custom link or an override names, whatever became of the entry.
+SettingsNames CollectNames(const LoadReport& report) {
     SettingsNames names;
-    const JsonParseResult parsed = ParseJson(std::string(settings.c_str()));
-    if (!parsed.ok || !parsed.root.IsObject()) {
-        return names;
+    const std::vector<std::string>& builtIn = BuiltInLinkKeys();
+    for (const EntryReport& entry : report.entries) {
+        if (entry.section != SettingsSection::Customs && entry.language != kBase) {
+            AddUnique(&names.languages, entry.language);
+        }
     }
-    auto addLanguages = [&names](const JsonMember* section) {
-        if (section == nullptr || !section->value.IsObject()) {
-            return;
-        }
-        for (const JsonMember& member : section->value.members) {
-            const std::string strLanguage(member.name.c_str());
-            if (strLanguage != kBase) {
-                AddUnique(&names.languages, strLanguage);
-            }
-        }
-    };
-    auto addKeys = [&names](const JsonNode& entries) {
-        if (!entries.IsArray()) {
-            return;
-        }
-        const std::vector<std::string>& builtIn = BuiltInLinkKeys();
-        for (const JsonNode& entry : entries.elements) {
-            const JsonMember* key = entry.IsObject() ? entry.FindMember("key") : nullptr;
-            if (key == nullptr || !key->value.IsString()) {
-                continue;
-            }
-            const std::string strKey(key->value.text.c_str());
-            if (std::find(builtIn.begin(), builtIn.end(), strKey) == builtIn.end()) {
-                AddUnique(&names.customLinks, strKey);
-            }
-        }
-    };
-    addLanguages(parsed.root.FindMember("ProdutctIds"));
-    addLanguages(parsed.root.FindMember("HomeForShow"));
-    addLanguages(parsed.root.FindMember("Agent"));
-    if (const JsonMember* customs = parsed.root.FindMember("Customs")) {
-        addKeys(customs->value);
-    }
-    if (const JsonMember* agent = parsed.root.FindMember("Agent")) {
-        if (agent->value.IsObject()) {
-            for (const JsonMember& member : agent->value.members) {
-                addKeys(member.value);
-            }
+    for (const EntryReport& entry : report.entries) {
+        const bool hasKey =
+            entry.outcome == EntryOutcome::Stored || entry.outcome == EntryOutcome::NoValue;
+        if ((entry.section == SettingsSection::Customs ||
+             entry.section == SettingsSection::Agent) &&
+            hasKey && std::find(builtIn.begin(), builtIn.end(), entry.key) == builtIn.end()) {
+            AddUnique(&names.customLinks, entry.key);
         }
     }
     return names;
@@ -95,18 +72,17 @@ std::string SelectionNote(const AgentConfig& config, const std::string& language
     return "no LCID has this language name: no host selects it";
 }
 
-std::vector<PreviewLanguage> SelectLanguages(const SettingsSource& source,
-                                             const PreviewRequest& request,
+std::vector<PreviewLanguage> SelectLanguages(const LoadedFile& file, const PreviewRequest& request,
                                              const SettingsNames& names) {
-    const AgentConfig& config = source.config;
+    const AgentConfig& config = file.config;
     std::vector<PreviewLanguage> languages;
     switch (request.languages) {
         case PreviewRequest::Languages::ByLcid: {
-            LinkManager linkManager{AgentConfig(config)};
-            const bool bSelected = linkManager.SetLanguage(request.lcid);
-            const std::string strAsked = linkManager.GetLanguageName(request.lcid);
+            const LinkResolver resolver(config);
+            const std::string strAsked = format::LanguageNameOf(request.lcid);
+            const bool bSelected = resolver.Selects(strAsked);
             const QNCommon::LinkLcid lcidUsed = bSelected ? request.lcid : kInitialLcid;
-            const std::string strLanguage = linkManager.GetLanguageName(lcidUsed);
+            const std::string strLanguage = format::LanguageNameOf(lcidUsed);
             std::string strNote = "SetLanguage(" + FormatLcid(request.lcid) + ") selects it";
             if (!bSelected) {
                 strNote = "SetLanguage(" + FormatLcid(request.lcid) + ") fails (" +
@@ -115,7 +91,7 @@ std::vector<PreviewLanguage> SelectLanguages(const SettingsSource& source,
                           "): the library stays with LCID " + FormatLcid(kInitialLcid);
             }
             languages.push_back({FormatLcid(lcidUsed) + " " + strLanguage, strLanguage,
-                                 linkManager.GetProductId(), strNote});
+                                 resolver.ProductId(strLanguage), strNote});
             break;
         }
         case PreviewRequest::Languages::ByName:
@@ -128,7 +104,7 @@ std::vector<PreviewLanguage> SelectLanguages(const SettingsSource& source,
                 languages.push_back({language, language, config.GetProductIdByLanguage(language),
                                      SelectionNote(config, language)});
             }
-            // A language with no settings of its own gets the "Base" entries; a name that no
+            // A language with no settings of its own gets the fallback entries; a name that no
             // section mentions stands for it.
             std::string strOther;
             while (std::find(names.languages.begin(), names.languages.end(), strOther) !=
@@ -136,7 +112,8 @@ std::vector<PreviewLanguage> SelectLanguages(const SettingsSource& source,
                 strOther += "?";
             }
             const int iOtherId = config.GetProductIdByLanguage(strOther);
-            std::string strNote = "any language without settings of its own: the \"Base\" entries";
+            std::string strNote =
+                "any language without settings of its own: the " + Quote(kBase) + " entries";
             if (iOtherId == 0) {
                 strNote += "; SetLanguage refuses such a language, as it has no product id";
             }
@@ -170,11 +147,11 @@ std::vector<PreviewLink> SelectLinks(const PreviewRequest& request, const Settin
     return links;
 }
 
-PreviewCell ComposeCell(const LinkManager& linkManager, const PreviewLanguage& language,
+PreviewCell ComposeCell(const LinkResolver& resolver, const PreviewLanguage& language,
                         const PreviewLink& link, const std::string& version) {
     // The library asks for the product id only when it composes an address.
     bool bComposed = false;
-    const LinkAddress address = linkManager.ComposeLink(
+    const LinkAddress address = resolver.Resolve(
         language.language, link.kind, link.hasName ? link.name.c_str() : nullptr,
         [&bComposed, &language] {
             bComposed = true;
@@ -200,17 +177,17 @@ std::string FormatLcid(QNCommon::LinkLcid lcid) {
     return szText;
 }
 
-Preview BuildPreview(const SettingsSource& source, const PreviewRequest& request) {
-    const SettingsNames names = CollectNames(source.settings);
+Preview BuildPreview(const LoadedFile& file, const PreviewRequest& request) {
+    const SettingsNames names = CollectNames(file.report);
     Preview preview;
     preview.version = request.version;
-    preview.languages = SelectLanguages(source, request, names);
+    preview.languages = SelectLanguages(file, request, names);
     preview.links = SelectLinks(request, names);
-    const LinkManager linkManager{AgentConfig(source.config)};
+    const LinkResolver resolver(file.config);
     for (const PreviewLanguage& language : preview.languages) {
         std::vector<PreviewCell> row;
         for (const PreviewLink& link : preview.links) {
-            row.push_back(ComposeCell(linkManager, language, link, request.version));
+            row.push_back(ComposeCell(resolver, language, link, request.version));
         }
         preview.cells.push_back(std::move(row));
     }
@@ -238,7 +215,7 @@ std::string OutcomeText(PreviewOutcome outcome) {
         case PreviewOutcome::Override:
             return "override, opened unchanged";
         case PreviewOutcome::Disabled:
-            return "nothing opens: a \"Disable\" override";
+            return "nothing opens: a " + Quote(format::kDisable) + " override";
         case PreviewOutcome::NoCustomName:
             return "nothing opens: a custom link without a name";
     }
@@ -273,8 +250,9 @@ std::string RenderPreviewText(const Preview& preview) {
 }
 
 std::string RenderPreviewJson(const Preview& preview) {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    JsonStringBuffer buffer;
+    rapidjson::Writer<JsonStringBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>, ThrowingAllocator>
+        writer(buffer);
     // Settings texts may hold any bytes; JSON text must be UTF-8.
     auto writeText = [&writer](const std::string& text) {
         const std::string strValid = ValidUtf8(text);
@@ -309,7 +287,7 @@ std::string RenderPreviewJson(const Preview& preview) {
             }
             writer.Key("outcome");
             writer.String(OutcomeName(cell.outcome));
-            writer.Key("address");
+            writer.Key(format::kAddress);
             if (cell.outcome == PreviewOutcome::Composed ||
                 cell.outcome == PreviewOutcome::Override) {
                 writeText(cell.address);

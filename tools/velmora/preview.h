@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "settingssource.h"
+#include "loadedfile.h"
 #include "velmora/ILinkManager.h"
 
 namespace tool {
@@ -38,8 +38,8 @@ struct PreviewLink {
 
 enum class PreviewOutcome {
     Composed,      // composed from domain, product id, parameter and version
-    Override,      // an "Agent" override, opened unchanged
-    Disabled,      // a "Disable" override: nothing opens
+    Override,      // an override of the settings, opened unchanged
+    Disabled,      // an override that switches the page off: nothing opens
     NoCustomName,  // a custom kind without a name: nothing opens
 };
 
@@ -55,7 +55,8 @@ struct Preview {
     std::vector<std::vector<PreviewCell>> cells;  // [language][link]
 };
 
-Preview BuildPreview(const SettingsSource& source, const PreviewRequest& request);
+// Over the settings the library loaded from the file, resolved by its own rules.
+Preview BuildPreview(const LoadedFile& file, const PreviewRequest& request);
 
 // An LCID as Windows documents them: 0x0407.
 std::string FormatLcid(QNCommon::LinkLcid lcid);

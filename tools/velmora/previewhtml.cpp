@@ -1,6 +1,6 @@
 // The preview as one self-contained page: no scripts, no external resources.
-#include "libraryfacts.h"
 #include "preview.h"
+#include "webaddress.h"
 
 namespace tool {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "libraryfacts.h"
+#include "textmatch.h"
 
 namespace {
 

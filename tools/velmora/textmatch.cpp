@@ -1,11 +1,7 @@
-#include "libraryfacts.h"
+#include "textmatch.h"
 
 #include <algorithm>
 #include <unordered_set>
-
-#include "linknames.h"
-#include "platform/lcidtable.h"
-#include "public/linkmanager.h"
 
 namespace tool {
 namespace {
@@ -33,69 +29,6 @@ std::size_t EditDistance(const std::string& a, const std::string& b) {
     return distance[a.size()][b.size()];
 }
 
-// An LCID's low ten bits name the language; the sublanguage 1 above them its primary region.
-constexpr QNCommon::LinkLcid kPrimaryLanguageMask = 0x03FF;
-constexpr QNCommon::LinkLcid kPrimaryRegion = 0x0400;
-
-// A link manager that reads no file, for its tables and its language names.
-const LinkManager& Library() {
-    static const LinkManager linkManager(AgentConfig::FromSettings(std::string()));
-    return linkManager;
-}
-
-}  // namespace
-
-const std::vector<std::string>& BuiltInLinkKeys() {
-    static const std::vector<std::string> keys = [] {
-        std::vector<std::string> result;
-        for (int kind = 0; kind < kBuiltInKindCount; ++kind) {
-            result.push_back(
-                Library().GetLinkKey(static_cast<QNCommon::tagQNProductLinkType>(kind)));
-        }
-        return result;
-    }();
-    return keys;
-}
-
-const std::set<std::string>& KnownLanguageNames() {
-    static const std::set<std::string> names = [] {
-        std::set<std::string> result;
-        const platform::LanguageNameTable table = platform::AllLanguageNames();
-        for (std::size_t i = 0; i < table.count; ++i) {
-            const std::string strName = Library().GetLanguageName(table.entries[i].lcid);
-            if (!strName.empty()) {
-                result.insert(strName);
-            }
-        }
-        return result;
-    }();
-    return names;
-}
-
-namespace {
-
-// An LCID whose language has this name, the primary regional one (such as 0x0409) where
-// there is one; false when Windows names no LCID so.
-bool FindLcidOf(const std::string& language, QNCommon::LinkLcid* lcid) {
-    const platform::LanguageNameTable table = platform::AllLanguageNames();
-    bool bFound = false;
-    for (std::size_t i = 0; i < table.count; ++i) {
-        const QNCommon::LinkLcid lcidEntry = table.entries[i].lcid;
-        if (Library().GetLanguageName(lcidEntry) != language) {
-            continue;
-        }
-        if ((lcidEntry & ~kPrimaryLanguageMask) == kPrimaryRegion) {
-            *lcid = lcidEntry;
-            return true;
-        }
-        if (!bFound) {
-            *lcid = lcidEntry;
-            bFound = true;
-        }
-    }
-    return bFound;
-}
-
 // Short names tolerate one slip, longer ones two.
 std::size_t ToleranceFor(const std::string& name) {
     return name.size() >= 6 ? 2 : 1;
@@ -108,25 +41,6 @@ std::string AsciiLower(std::string text) {
         return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
     });
     return text;
-}
-
-LanguageSelection FindSelection(const AgentConfig& config, const std::string& language) {
-    using Way = LanguageSelection::Way;
-    QNCommon::LinkLcid lcid = 0;
-    if (!FindLcidOf(language, &lcid)) {
-        return {Way::NoLcid, 0};
-    }
-    LinkManager linkManager{AgentConfig(config)};
-    if (linkManager.SetLanguage(lcid)) {
-        return {Way::SetLanguage, lcid};
-    }
-    return {linkManager.GetLanguageName(kInitialLcid) == language ? Way::Initial : Way::Refused,
-            lcid};
-}
-
-bool IsWebAddress(const std::string& address) {
-    const std::string strLower = AsciiLower(address.substr(0, 8));
-    return strLower.rfind("http://", 0) == 0 || strLower.rfind("https://", 0) == 0;
 }
 
 bool LooksLike(const std::string& text, const std::string& name) {

@@ -1,0 +1,151 @@
+// What a load tells about where it stopped and why, and about every entry it met.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "crypto/payloadcipher.h"
+#include "public/agentconfig.h"
+#include "support/testsupport.h"
+
+namespace {
+
+const char kSettings[] = R"({"Domain": "d", "ProdutctIds": 1, "HomeForShow": {}})";
+
+std::string ConfigFile(const std::string& payload) {
+    return "{\"Velmora\": \"" + payload + "\"}";
+}
+
+struct StopCase {
+    const char* name;
+    std::string configFile;
+    LoadStop stop;
+    std::size_t errorOffset;
+    const char* errorMessage;  // RapidJSON's own wording; empty when there is no parse error
+};
+
+TEST(LoadReport, TellsWhereAConfigurationFileStopped) {
+    testsupport::AssertionRecorder assertions;
+    const std::string payload = EncryptText(kSettings);
+    // {"Domain":"linkhost","ProdutctIds":7,"HomeForShow":{}} under another key.
+    const std::string otherKey =
+        "SDAImxencPsVW0OGw0xrBVJOy2YcSoy9ET88aIu1FwXdXsGUug+UUgLTjRqWxwxxSDzscPxI53FcpkhKicTFww==";
+    const StopCase cases[] = {
+        {"stored", ConfigFile(payload), LoadStop::Stored, 0, ""},
+        {"syntax", "{\"Velmora\" \"x\"}", LoadStop::OuterSyntax, 11,
+         "Missing a colon after a name of object member."},
+        {"empty", "", LoadStop::OuterSyntax, 0, "The document is empty."},
+        {"array", "[1]", LoadStop::OuterNotObject, 0, ""},
+        {"wrong case", "{\"velmora\": \"" + payload + "\"}", LoadStop::NoPayload, 0, ""},
+        {"number", "{\"Velmora\": 1}", LoadStop::PayloadNotString, 0, ""},
+        // No cipher text decrypts to no settings.
+        {"empty payload", ConfigFile(""), LoadStop::SettingsSyntax, 0, "The document is empty."},
+        {"cut payload", ConfigFile(payload.substr(0, 8)), LoadStop::NotWholeBlocks, 0, ""},
+        {"another key", ConfigFile(otherKey), LoadStop::BadPadding, 0, ""},
+        {"settings syntax", ConfigFile(EncryptText("{\"Domain\": }")), LoadStop::SettingsSyntax, 11,
+         "Invalid value."},
+        {"settings array", ConfigFile(EncryptText("[]")), LoadStop::SettingsNotObject, 0, ""},
+        {"no domain", ConfigFile(EncryptText("{}")), LoadStop::NoDomain, 0, ""},
+        {"domain number", ConfigFile(EncryptText("{\"Domain\": 1}")), LoadStop::DomainNotString, 0,
+         ""},
+    };
+    for (const StopCase& stopCase : cases) {
+        AgentConfig config = AgentConfig::Empty();
+        const LoadReport report = config.LoadConfigContent(stopCase.configFile);
+        EXPECT_EQ(report.stop, stopCase.stop) << stopCase.name;
+        EXPECT_EQ(report.Stored(), !config.GetDomain().empty()) << stopCase.name;
+        EXPECT_EQ(report.parseError.message, stopCase.errorMessage) << stopCase.name;
+        if (*stopCase.errorMessage != '\0') {
+            EXPECT_EQ(report.parseError.offset, stopCase.errorOffset) << stopCase.name;
+        }
+    }
+    const LoadReport stored = AgentConfig::Empty().LoadConfigContent(ConfigFile(payload));
+    EXPECT_EQ(stored.payload, payload);
+    EXPECT_EQ(stored.cipherSize % 16, 0u);
+    EXPECT_EQ(stored.cipherSize, DecryptText(payload).size() / 16 * 16 + 16);
+    EXPECT_EQ(stored.settings, kSettings);
+}
+
+TEST(LoadReport, TellsTheTextModeCutAndThePayloadCut) {
+    const std::string file = ConfigFile(EncryptText(kSettings));
+    struct CutCase {
+        std::string content;
+        bool cut;
+        std::size_t offset;
+        char byte;
+    };
+    const CutCase cases[] = {
+        {file, false, file.size(), '\0'},
+        {file + "\x1A tail", true, file.size(), '\x1A'},
+        {file + std::string(1, '\0') + "\x1A", true, file.size(), '\0'},
+        {"\r\n" + file + "\x1A" + std::string(1, '\0'), true, file.size() + 2, '\x1A'},
+    };
+    for (const CutCase& cutCase : cases) {
+        const LoadReport report = AgentConfig::Empty().LoadConfigContent(cutCase.content);
+        EXPECT_TRUE(report.Stored());
+        EXPECT_EQ(report.cut.cut, cutCase.cut);
+        if (cutCase.cut) {
+            EXPECT_EQ(report.cut.offset, cutCase.offset);
+            EXPECT_EQ(report.cut.byte, cutCase.byte);
+        }
+        EXPECT_EQ(report.outerText.find('\r'), std::string::npos);
+    }
+    const LoadReport nul =
+        AgentConfig::Empty().LoadConfigContent(ConfigFile(EncryptText(kSettings) + "\\u0000tail"));
+    EXPECT_TRUE(nul.payloadCut);
+    EXPECT_TRUE(nul.Stored());
+}
+
+TEST(LoadReport, TellsWhatBecameOfEveryEntry) {
+    AgentConfig config = AgentConfig::Empty();
+    const LoadReport report = config.LoadSettings(R"({
+      "Domain": "d",
+      "ProdutctIds": {"English": 1, "German": "2"},
+      "HomeForShow": {"Base": "b", "French": 3},
+      "Customs": [{"key": "K", "Parameter": "p"}, 1, {"Parameter": "p"}, {"key": "L"}],
+      "Agent": {"German": "x", "Base": [{"key": "Buy", "address": "a"}, {"key": "Home"}]}
+    })");
+    ASSERT_TRUE(report.Stored());
+    EXPECT_EQ(report.productIds, SectionState::Read);
+    EXPECT_EQ(report.homeForShow, SectionState::Read);
+    EXPECT_EQ(report.customs, SectionState::Read);
+    EXPECT_EQ(report.agent, SectionState::Read);
+    struct Expected {
+        SettingsSection section;
+        const char* language;
+        std::size_t index;
+        const char* key;
+        EntryOutcome outcome;
+    };
+    const Expected expected[] = {
+        {SettingsSection::ProductIds, "English", 0, "", EntryOutcome::Stored},
+        {SettingsSection::ProductIds, "German", 0, "", EntryOutcome::NotInteger},
+        {SettingsSection::HomeForShow, "Base", 0, "", EntryOutcome::Stored},
+        {SettingsSection::HomeForShow, "French", 0, "", EntryOutcome::NotString},
+        {SettingsSection::Customs, "", 0, "K", EntryOutcome::Stored},
+        {SettingsSection::Customs, "", 1, "", EntryOutcome::NotObject},
+        {SettingsSection::Customs, "", 2, "", EntryOutcome::NoKey},
+        {SettingsSection::Customs, "", 3, "L", EntryOutcome::NoValue},
+        {SettingsSection::Agent, "German", 0, "", EntryOutcome::NotArray},
+        {SettingsSection::Agent, "Base", 0, "Buy", EntryOutcome::Stored},
+        {SettingsSection::Agent, "Base", 1, "Home", EntryOutcome::NoValue},
+    };
+    ASSERT_EQ(report.entries.size(), sizeof expected / sizeof expected[0]);
+    for (std::size_t i = 0; i < report.entries.size(); ++i) {
+        const EntryReport& entry = report.entries[i];
+        EXPECT_EQ(entry.section, expected[i].section) << i;
+        EXPECT_EQ(entry.language, expected[i].language) << i;
+        EXPECT_EQ(entry.index, expected[i].index) << i;
+        EXPECT_EQ(entry.key, expected[i].key) << i;
+        EXPECT_EQ(entry.outcome, expected[i].outcome) << i;
+    }
+
+    const LoadReport sections = AgentConfig::Empty().LoadSettings(
+        R"({"Domain": "d", "ProdutctIds": 7, "HomeForShow": [], "Agent": null})");
+    EXPECT_EQ(sections.productIds, SectionState::Single);
+    EXPECT_EQ(sections.homeForShow, SectionState::WrongType);
+    EXPECT_EQ(sections.customs, SectionState::Missing);
+    EXPECT_EQ(sections.agent, SectionState::WrongType);
+}
+
+}  // namespace

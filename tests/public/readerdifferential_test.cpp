@@ -1,0 +1,202 @@
+// The library's reader stores, for every input, exactly what its former reader stored: every
+// seed of the fuzz corpora and every fixture of the tool, and thousands of deterministic
+// mutations of them (byte flips, cuts, inserted NUL, Ctrl-Z and CR), as configuration files
+// and as plain settings documents. The former reader is kept verbatim under tests/support.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "crypto/payloadcipher.h"
+#include "public/agentconfig.h"
+#include "support/previousreader.h"
+#include "support/testsupport.h"
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> FilesIn(const std::string& directory) {
+    std::vector<std::filesystem::path> paths;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(VELMORA_SOURCE_DIR) + "/" + directory)) {
+        if (entry.is_regular_file()) {
+            paths.push_back(entry.path());
+        }
+    }
+    std::sort(paths.begin(), paths.end());
+    std::vector<std::string> contents;
+    for (const auto& path : paths) {
+        contents.push_back(ReadFile(path));
+    }
+    return contents;
+}
+
+// A payload as the JSON string of a configuration file.
+std::string ConfigFileOf(const std::string& payload) {
+    std::string strFile = "{\"Velmora\": \"";
+    for (const char ch : payload) {
+        if (ch == '\r') {
+            strFile += "\\r";
+        } else if (ch == '\n') {
+            strFile += "\\n";
+        } else {
+            strFile += ch;
+        }
+    }
+    return strFile + "\"}";
+}
+
+// Deterministic damage of every kind the reader must survive.
+std::vector<std::string> Mutations(const std::string& text, std::mt19937* generator, int count) {
+    static const char kInserted[] = {'\0', '\x1A', '\r', '\n', '"', '{', '}', '\\'};
+    std::vector<std::string> mutations;
+    for (int i = 0; i < count; ++i) {
+        std::string strMutated = text;
+        const std::size_t pos = strMutated.empty() ? 0 : (*generator)() % (strMutated.size() + 1);
+        switch ((*generator)() % 4) {
+            case 0:  // a byte flip
+                if (pos < strMutated.size()) {
+                    strMutated[pos] =
+                        static_cast<char>(strMutated[pos] ^ (1 << ((*generator)() % 8)));
+                }
+                break;
+            case 1:  // a cut
+                strMutated.resize(pos);
+                break;
+            case 2:  // an inserted byte
+                strMutated.insert(pos, 1, kInserted[(*generator)() % sizeof kInserted]);
+                break;
+            default:  // a removed byte
+                if (pos < strMutated.size()) {
+                    strMutated.erase(pos, 1);
+                }
+                break;
+        }
+        mutations.push_back(std::move(strMutated));
+    }
+    return mutations;
+}
+
+enum class Kind { ConfigFile, Settings };
+
+// Loads the input with both readers and compares everything they store, and how many debug
+// assertions each raised; whether the settings were stored.
+bool ExpectSameStored(const std::string& input, Kind kind) {
+    testsupport::AssertionRecorder assertions;
+    PreviousAgentConfig previous;
+    if (kind == Kind::ConfigFile) {
+        previous.LoadConfigContent(input);
+    } else {
+        previous.ReadSettings(input);
+    }
+    const std::size_t nPreviousAssertions = assertions.Assertions().size();
+    assertions.Clear();
+    AgentConfig config = AgentConfig::Empty();
+    const LoadReport report =
+        kind == Kind::ConfigFile ? config.LoadConfigContent(input) : config.LoadSettings(input);
+    const StoredSettings& stored = config.Stored();
+    const std::string strWhat =
+        (kind == Kind::ConfigFile ? "config file: " : "settings: ") + input.substr(0, 120);
+    EXPECT_EQ(assertions.Assertions().size(), nPreviousAssertions) << strWhat;
+    EXPECT_EQ(stored.domain, previous.m_domain) << strWhat;
+    EXPECT_EQ(stored.isSingleProductId, previous.m_isSingleProductId) << strWhat;
+    EXPECT_EQ(stored.singleProductId, previous.m_singleProductId) << strWhat;
+    EXPECT_EQ(stored.productIds, previous.m_productIds) << strWhat;
+    EXPECT_EQ(stored.homeForShow, previous.m_homeForShow) << strWhat;
+    EXPECT_EQ(stored.customs, previous.m_customs) << strWhat;
+    EXPECT_EQ(stored.agentAddresses, previous.m_agentAddresses) << strWhat;
+    // A load that stops stores nothing.
+    if (!report.Stored()) {
+        EXPECT_TRUE(stored.domain.empty() && stored.productIds.empty() &&
+                    stored.homeForShow.empty() && stored.customs.empty() &&
+                    stored.agentAddresses.empty() && !stored.isSingleProductId)
+            << strWhat;
+    }
+    return report.Stored();
+}
+
+struct Seeds {
+    std::vector<std::string> configFiles;
+    std::vector<std::string> settings;
+};
+
+Seeds AllSeeds() {
+    Seeds seeds;
+    seeds.configFiles = FilesIn("fuzz/corpus/config");
+    seeds.settings = FilesIn("fuzz/corpus/settings");
+    for (const std::string& payload : FilesIn("fuzz/corpus/payload")) {
+        seeds.configFiles.push_back(ConfigFileOf(payload));
+    }
+    // A fixture may be either; each is read both ways.
+    for (const std::string& fixture : FilesIn("tests/tool/fixtures")) {
+        seeds.configFiles.push_back(fixture);
+        seeds.settings.push_back(fixture);
+    }
+    // What the configuration files decrypt to is settings too.
+    for (const std::string& configFile : std::vector<std::string>(seeds.configFiles)) {
+        PreviousAgentConfig probe;
+        const std::size_t posPayload = configFile.find("\"Velmora\"");
+        if (posPayload == std::string::npos) {
+            continue;
+        }
+        const std::size_t posOpen = configFile.find('"', configFile.find(':', posPayload));
+        const std::size_t posClose = configFile.find('"', posOpen + 1);
+        if (posOpen != std::string::npos && posClose != std::string::npos) {
+            const std::string strPlain =
+                DecryptText(configFile.substr(posOpen + 1, posClose - posOpen - 1));
+            if (!strPlain.empty()) {
+                seeds.settings.push_back(strPlain);
+            }
+        }
+    }
+    return seeds;
+}
+
+TEST(ReaderDifferential, SeedsStoreWhatTheFormerReaderStored) {
+    const Seeds seeds = AllSeeds();
+    ASSERT_GE(seeds.configFiles.size(), 30u);
+    ASSERT_GE(seeds.settings.size(), 30u);
+    for (const std::string& file : seeds.configFiles) {
+        ExpectSameStored(file, Kind::ConfigFile);
+    }
+    for (const std::string& text : seeds.settings) {
+        ExpectSameStored(text, Kind::Settings);
+    }
+}
+
+TEST(ReaderDifferential, MutationsStoreWhatTheFormerReaderStored) {
+    const Seeds seeds = AllSeeds();
+    std::mt19937 generator(20261224);
+    std::size_t nInputs = 0;
+    std::size_t nStored = 0;
+    for (const std::string& file : seeds.configFiles) {
+        for (const std::string& mutated : Mutations(file, &generator, 40)) {
+            nStored += ExpectSameStored(mutated, Kind::ConfigFile) ? 1 : 0;
+            ++nInputs;
+        }
+    }
+    // Damage inside the payload mostly stops at the cipher, so the settings are also damaged
+    // before encryption, and read both plain and as a configuration file.
+    for (const std::string& text : seeds.settings) {
+        for (const std::string& mutated : Mutations(text, &generator, 40)) {
+            nStored += ExpectSameStored(mutated, Kind::Settings) ? 1 : 0;
+            nStored +=
+                ExpectSameStored(ConfigFileOf(EncryptText(mutated)), Kind::ConfigFile) ? 1 : 0;
+            nInputs += 2;
+        }
+    }
+    EXPECT_GE(nInputs, 3000u);
+    // Much of the damage leaves settings that still load: the comparison is about what they hold.
+    EXPECT_GE(nStored, 500u) << nStored << " of " << nInputs;
+}
+
+}  // namespace
