@@ -166,4 +166,15 @@ TEST(FindingsReport, TheFixturesEmitExactlyTheRulesOfTheTable) {
     }
 }
 
+TEST(FindingsReport, TheSettingsFormatDocumentListsEveryRule) {
+    const std::string strDocument =
+        ReadFile(std::string(VELMORA_EXAMPLES_DIR) + "/../docs/settings-format.md");
+    for (const tool::Rule& rule : tool::Rules()) {
+        EXPECT_NE(strDocument.find(std::string("| `") + rule.id + "` | " +
+                                   (rule.level == tool::Severity::Error ? "error" : "warning")),
+                  std::string::npos)
+            << rule.id;
+    }
+}
+
 }  // namespace
