@@ -108,6 +108,42 @@ TEST(FindingsReport, PathsBecomeUriReferences) {
     }
 }
 
+// The exit status is the same in every format; an unknown format is bad usage.
+TEST(FindingsReport, FormatsKeepTheExitStatus) {
+    const std::string strFindings = kFixtures + "/repeated.json";
+    const std::string strClean = std::string(VELMORA_EXAMPLES_DIR) + "/settings.json";
+    const struct {
+        std::string path;
+        const char* format;
+        int status;
+    } kCases[] = {
+        {strFindings, "text", 1}, {strFindings, "json", 1}, {strFindings, "sarif", 1},
+        {strClean, "text", 0},    {strClean, "json", 0},    {strClean, "sarif", 0},
+        {strClean, "xml", 2},     {strClean, "JSON", 2},
+    };
+    for (const auto& item : kCases) {
+        EXPECT_EQ(tooltest::Velmora({"check", item.path, "--format", item.format}).status,
+                  item.status)
+            << item.path << " " << item.format;
+    }
+    EXPECT_EQ(tooltest::Velmora({"check", strFindings}).out,
+              tooltest::Velmora({"check", strFindings, "--format", "text"}).out);
+}
+
+// An absolute path is told relative to the working directory: SARIF wants a relative reference.
+TEST(FindingsReport, SarifTellsAnAbsolutePathRelatively) {
+    const std::string strPath = std::filesystem::absolute(kFixtures + "/repeated.json").u8string();
+    const tooltest::Outcome outcome = tooltest::Velmora({"check", strPath, "--format", "sarif"});
+    const rapidjson::Document log = Parse(outcome.out);
+    const std::string strUri = Text(log["runs"][0]["results"][0]["locations"][0]["physicalLocation"]
+                                       ["artifactLocation"]["uri"]);
+    EXPECT_NE(strUri.front(), '/') << strUri;
+    EXPECT_EQ(strUri.find(':'), std::string::npos) << strUri;
+    const std::string strSuffix = "fixtures/repeated.json";
+    ASSERT_GE(strUri.size(), strSuffix.size());
+    EXPECT_EQ(strUri.substr(strUri.size() - strSuffix.size()), strSuffix);
+}
+
 TEST(FindingsReport, SarifResultsNameTheirRules) {
     const std::string strPath = kFixtures + "/repeated.json";
     const std::vector<tool::Finding> findings = tool::CheckFile(ReadFile(strPath)).findings;
@@ -115,6 +151,7 @@ TEST(FindingsReport, SarifResultsNameTheirRules) {
     EXPECT_EQ(Text(log["version"]), "2.1.0");
     ASSERT_EQ(log["runs"].Size(), 1u);
     const rapidjson::Value& run = log["runs"][0];
+    EXPECT_EQ(Text(run["columnKind"]), "unicodeCodePoints");
     const rapidjson::Value& rules = run["tool"]["driver"]["rules"];
     ASSERT_EQ(rules.Size(), tool::Rules().size());
     const rapidjson::Value& results = run["results"];

@@ -99,6 +99,9 @@ std::string FormatFindingsSarif(const std::string& fileUri, const std::vector<Fi
     WriteRules(&writer);
     writer.EndObject();
     writer.EndObject();
+    // The checker counts columns in characters, not in UTF-16 units as SARIF would assume.
+    writer.Key("columnKind");
+    writer.String("unicodeCodePoints");
     writer.Key("results");
     writer.StartArray();
     for (const Finding& finding : findings) {
