@@ -6,28 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "cli.h"
+#include "runtool.h"
 
 namespace {
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Outcome Velmora(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "velmora");
-    std::vector<const char*> argv;
-    for (const std::string& argument : arguments) {
-        argv.push_back(argument.c_str());
-    }
-    std::ostringstream out;
-    std::ostringstream err;
-    const int iStatus =
-        tool::RunCommandLine(static_cast<int>(argv.size()), argv.data(), {out, err});
-    return {iStatus, out.str(), err.str()};
-}
+using tooltest::Outcome;
+using tooltest::Velmora;
 
 const std::string kSettings = std::string(VELMORA_EXAMPLES_DIR) + "/settings.json";
 

@@ -7,31 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "cli.h"
+#include "runtool.h"
 #include "support/tempdir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Outcome Velmora(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "velmora");
-    std::vector<const char*> argv;
-    for (const std::string& argument : arguments) {
-        argv.push_back(argument.c_str());
-    }
-    std::ostringstream out;
-    std::ostringstream err;
-    const int iStatus =
-        tool::RunCommandLine(static_cast<int>(argv.size()), argv.data(), {out, err});
-    return {iStatus, out.str(), err.str()};
-}
+using tooltest::Outcome;
+using tooltest::Velmora;
 
 std::string Settings(const std::string& marker) {
     return "{\n  \"Domain\": \"https://www.example.com\",\n  \"ProdutctIds\": {\"English\": "

@@ -12,11 +12,11 @@
 
 #include "edit.h"
 #include "files.h"
+#include "signalcleanup.h"
 
 namespace tool {
 namespace {
 
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM};
 // The shell's status for a command it cannot find or run.
 constexpr int kNotRunnable = 127;
 
@@ -28,16 +28,7 @@ volatile sig_atomic_t g_bRecorded = 0;
 // While the editor runs: its process, and the SIGTERM that is to end the tool once it is gone.
 volatile sig_atomic_t g_editorProcess = 0;
 volatile sig_atomic_t g_pendingSignal = 0;
-struct sigaction g_previousActions[2];
-
-int IndexOf(int signalNumber) {
-    return signalNumber == kCleanupSignals[0] ? 0 : 1;
-}
-
-void EndWithSignal(int signalNumber) {
-    sigaction(signalNumber, &g_previousActions[IndexOf(signalNumber)], nullptr);
-    raise(signalNumber);
-}
+CleanupHandler g_cleanup;
 
 extern "C" void RemovePlainTextAndReraise(int signalNumber) {
     if (g_editorProcess > 0) {
@@ -54,51 +45,12 @@ extern "C" void RemovePlainTextAndReraise(int signalNumber) {
         rmdir(g_szDirectory);
     }
     // The previous action (another cleanup, or the default) runs once the handler returns.
-    EndWithSignal(signalNumber);
-}
-
-class CleanupSignalsBlocked {
-public:
-    CleanupSignalsBlocked() {
-        sigset_t signals;
-        sigemptyset(&signals);
-        for (const int signalNumber : kCleanupSignals) {
-            sigaddset(&signals, signalNumber);
-        }
-        sigprocmask(SIG_BLOCK, &signals, &m_previous);
-    }
-    ~CleanupSignalsBlocked() { sigprocmask(SIG_SETMASK, &m_previous, nullptr); }
-    CleanupSignalsBlocked(const CleanupSignalsBlocked&) = delete;
-    CleanupSignalsBlocked& operator=(const CleanupSignalsBlocked&) = delete;
-    const sigset_t& Previous() const { return m_previous; }
-
-private:
-    sigset_t m_previous;
-};
-
-// With the signals blocked: a signal that the process ignores stays ignored.
-void InstallCleanup() {
-    for (int i = 0; i < 2; ++i) {
-        struct sigaction action;
-        std::memset(&action, 0, sizeof action);
-        action.sa_handler = RemovePlainTextAndReraise;
-        sigemptyset(&action.sa_mask);
-        sigaction(kCleanupSignals[i], nullptr, &g_previousActions[i]);
-        if (g_previousActions[i].sa_handler != SIG_IGN) {
-            sigaction(kCleanupSignals[i], &action, nullptr);
-        }
-    }
+    g_cleanup.EndWithSignal(signalNumber);
 }
 
 void RemoveCleanup() {
-    for (int i = 0; i < 2; ++i) {
-        sigaction(kCleanupSignals[i], &g_previousActions[i], nullptr);
-    }
+    g_cleanup.Restore();
     g_bRecorded = 0;
-}
-
-std::string ErrnoText(int error) {
-    return error != 0 ? std::strerror(error) : "unknown error";
 }
 
 std::string TemporaryRoot() {
@@ -145,7 +97,7 @@ bool PlainTextFile::Create(const std::string& name, const std::string& content,
         std::memcpy(g_szDirectory, m_directory.c_str(), m_directory.size() + 1);
         std::memcpy(g_szFile, m_path.c_str(), m_path.size() + 1);
         g_bRecorded = 1;
-        InstallCleanup();
+        g_cleanup.Install(RemovePlainTextAndReraise);
     }
     const int descriptor =
         open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
@@ -178,9 +130,7 @@ bool PlainTextFile::Edit(const std::string& editor, std::string* error) {
         const pid_t process = fork();
         if (process == 0) {
             // The editor gets the signals as the tool got them.
-            for (int i = 0; i < 2; ++i) {
-                sigaction(kCleanupSignals[i], &g_previousActions[i], nullptr);
-            }
+            g_cleanup.Restore();
             sigprocmask(SIG_SETMASK, &blocked.Previous(), nullptr);
             execv(arguments[0], const_cast<char* const*>(arguments));
             _exit(kNotRunnable);
@@ -201,7 +151,7 @@ bool PlainTextFile::Edit(const std::string& editor, std::string* error) {
     }
     if (signalNumber != 0) {
         Remove();
-        EndWithSignal(signalNumber);
+        g_cleanup.EndWithSignal(signalNumber);
     }
     RemoveLeftovers();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {

@@ -10,73 +10,31 @@
 #include <random>
 
 #include "files.h"
+#include "signalcleanup.h"
 
 namespace tool {
 namespace {
 
 // Symbolic links followed before the chain counts as a loop, as the kernel counts them.
 constexpr int kMaxLinkHops = 40;
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM};
 
 // The temporary file a signal removes; the handler reads it without any call that could block
 // or allocate.
 char g_szTemporaryPath[PATH_MAX + 1];
 volatile sig_atomic_t g_bTemporaryRecorded = 0;
-struct sigaction g_previousActions[2];
+CleanupHandler g_cleanup;
 
 extern "C" void RemoveTemporaryAndReraise(int signalNumber) {
     if (g_bTemporaryRecorded != 0) {
         unlink(g_szTemporaryPath);
     }
-    // The action before this one (the default, or the cleanup of another temporary file) then
-    // runs once the handler returns: the default ends the process with the signal's status.
-    sigaction(signalNumber, &g_previousActions[signalNumber == kCleanupSignals[0] ? 0 : 1],
-              nullptr);
-    raise(signalNumber);
-}
-
-// SIGINT and SIGTERM held back while the record of the temporary file changes.
-class CleanupSignalsBlocked {
-public:
-    CleanupSignalsBlocked() {
-        sigset_t signals;
-        sigemptyset(&signals);
-        for (const int signalNumber : kCleanupSignals) {
-            sigaddset(&signals, signalNumber);
-        }
-        sigprocmask(SIG_BLOCK, &signals, &m_previous);
-    }
-    ~CleanupSignalsBlocked() { sigprocmask(SIG_SETMASK, &m_previous, nullptr); }
-    CleanupSignalsBlocked(const CleanupSignalsBlocked&) = delete;
-    CleanupSignalsBlocked& operator=(const CleanupSignalsBlocked&) = delete;
-
-private:
-    sigset_t m_previous;
-};
-
-// With the signals blocked: a signal that the process ignores stays ignored.
-void InstallCleanup() {
-    for (int i = 0; i < 2; ++i) {
-        struct sigaction action;
-        std::memset(&action, 0, sizeof action);
-        action.sa_handler = RemoveTemporaryAndReraise;
-        sigemptyset(&action.sa_mask);
-        sigaction(kCleanupSignals[i], nullptr, &g_previousActions[i]);
-        if (g_previousActions[i].sa_handler != SIG_IGN) {
-            sigaction(kCleanupSignals[i], &action, nullptr);
-        }
-    }
+    // Then the action before this one: the default, or the cleanup of what edit left.
+    g_cleanup.EndWithSignal(signalNumber);
 }
 
 void RemoveCleanup() {
-    for (int i = 0; i < 2; ++i) {
-        sigaction(kCleanupSignals[i], &g_previousActions[i], nullptr);
-    }
+    g_cleanup.Restore();
     g_bTemporaryRecorded = 0;
-}
-
-std::string ErrnoText(int error) {
-    return error != 0 ? std::strerror(error) : "unknown error";
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -210,7 +168,7 @@ bool OutputFile::Open(const std::string& path, std::string* error) {
         m_temporaryPath = strCandidate;
         std::memcpy(g_szTemporaryPath, strCandidate.c_str(), strCandidate.size() + 1);
         g_bTemporaryRecorded = 1;
-        InstallCleanup();
+        g_cleanup.Install(RemoveTemporaryAndReraise);
         break;
     }
     if (target.exists) {
