@@ -223,6 +223,19 @@ TEST(Check, StaysSilentOnTheBundledExample) {
     EXPECT_TRUE(result.findings.empty()) << tool::FormatFindings("QNConfig.json", result.findings);
 }
 
+// A byte-order mark inside the payload: told once, and the settings behind it are checked as
+// the library reads them without it, so the languages they select are no finding.
+TEST(Check, TellsAByteOrderMarkInThePayloadOnce) {
+    const std::string strSettings = ReadFile(std::string(VELMORA_EXAMPLES_DIR) + "/settings.json");
+    const std::string strConfig =
+        "{\"Velmora\": \"" + EncryptText("\xEF\xBB\xBF" + strSettings) + "\"}\n";
+    const std::vector<Finding> findings = tool::CheckFile(strConfig).findings;
+    ASSERT_EQ(findings.size(), 1u) << tool::FormatFindings("f", findings);
+    EXPECT_EQ(findings[0].severity, Severity::Error);
+    EXPECT_EQ(findings[0].message.find("in the settings at 1:1: a byte-order mark"), 0u)
+        << findings[0].message;
+}
+
 // Bytes that end what the library reads: a NUL in the decrypted settings, a Ctrl-Z in the file.
 TEST(Check, TellsWhereTheLibraryStopsReading) {
     const std::string strSettings = ReadFile(std::string(VELMORA_EXAMPLES_DIR) + "/settings.json");
