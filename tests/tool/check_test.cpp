@@ -2,6 +2,7 @@
 // CR LF files alike, and stays silent on the bundled example.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "check.h"
 #include "crypto/payloadcipher.h"
+#include "public/agentconfig.h"
 
 namespace {
 
@@ -56,8 +58,27 @@ constexpr auto kConfig = tool::DocumentKind::ConfigFile;
 
 const std::vector<FixtureCase>& Cases() {
     static const std::vector<FixtureCase> cases = {
-        {"syntax.json", kSettings, {{3, 35, E, "JSON syntax: Missing a name for object member"}}},
+        {"syntax.json",
+         kSettings,
+         {{3, 34, E, "JSON syntax: a comma before `}`: JSON allows none."}}},
         {"bom.json", kSettings, {{1, 1, E, "byte-order mark"}}},
+        // Only the mark: the rest is told as the library reads it without the mark.
+        {"bom_selectable.json",
+         kSettings,
+         {{1, 1, E,
+           "byte-order mark (the bytes EF BB BF that some editors put before UTF-8): the "
+           "library's JSON reader does not skip it but fails on it (\"Invalid value.\" at the "
+           "first byte), so it loads none of these settings"}}},
+        {"scheme_less.json",
+         kSettings,
+         {{2, 13, W,
+           "\"Domain\", the start of every composed address, has no scheme: Windows first looks "
+           "for a program or document of that name"},
+          {7, 33, W, "this override, opened unchanged, has no scheme: Windows first looks"},
+          {8, 34, E,
+           "has no scheme: Windows and Linux both take it for the name of a file or program"},
+          {9, 35, E, "has no scheme: Windows and Linux both take it"},
+          {10, 37, E, "has no scheme: Windows and Linux both take it"}}},
         {"no_domain.json", kSettings, {{1, 1, E, "no \"Domain\": the library stores none"}}},
         {"lookalike_member.json",
          kSettings,
@@ -121,7 +142,7 @@ const std::vector<FixtureCase>& Cases() {
           {8, 15, E, "the overrides of \"German\" are not an array"}}},
         {"unsafe_address.json",
          kSettings,
-         {{2, 13, E, "\"Domain\", the start of every composed address, is not an http or https"},
+         {{2, 13, W, "\"Domain\", the start of every composed address, has no scheme"},
           {7, 33, E, "is not an http or https address: the shell would open a local file"},
           {8, 34, E, "is not an http or https address"},
           {9, 35, E, "holds spaces, quotation marks or control characters"},
@@ -139,7 +160,7 @@ const std::vector<FixtureCase>& Cases() {
         {"config_lines.json", kConfig, {{2, 14, W, "in the settings at 5:30"}}},
         {"config_bom.json",
          kConfig,
-         {{1, 1, E, "byte-order mark: the library cannot parse"}, {1, 14, W, "in the settings"}}},
+         {{1, 1, E, "byte-order mark (the bytes EF BB BF"}, {1, 14, W, "in the settings"}}},
         {"config_wrong_key.json",
          kConfig,
          {{2, 14, E, "does not decrypt with this build's key and IV"}}},
@@ -202,6 +223,19 @@ TEST(Check, StaysSilentOnTheBundledExample) {
     EXPECT_TRUE(result.findings.empty()) << tool::FormatFindings("QNConfig.json", result.findings);
 }
 
+// A byte-order mark inside the payload: told once, and the settings behind it are checked as
+// the library reads them without it, so the languages they select are no finding.
+TEST(Check, TellsAByteOrderMarkInThePayloadOnce) {
+    const std::string strSettings = ReadFile(std::string(VELMORA_EXAMPLES_DIR) + "/settings.json");
+    const std::string strConfig =
+        "{\"Velmora\": \"" + EncryptText("\xEF\xBB\xBF" + strSettings) + "\"}\n";
+    const std::vector<Finding> findings = tool::CheckFile(strConfig).findings;
+    ASSERT_EQ(findings.size(), 1u) << tool::FormatFindings("f", findings);
+    EXPECT_EQ(findings[0].severity, Severity::Error);
+    EXPECT_EQ(findings[0].message.find("in the settings at 1:1: a byte-order mark"), 0u)
+        << findings[0].message;
+}
+
 // Bytes that end what the library reads: a NUL in the decrypted settings, a Ctrl-Z in the file.
 TEST(Check, TellsWhereTheLibraryStopsReading) {
     const std::string strSettings = ReadFile(std::string(VELMORA_EXAMPLES_DIR) + "/settings.json");
@@ -220,6 +254,118 @@ TEST(Check, TellsWhereTheLibraryStopsReading) {
     EXPECT_EQ(ctrlZFindings[0].line, 2);
     EXPECT_EQ(ctrlZFindings[0].column, 1);
     EXPECT_NE(ctrlZFindings[0].message.find("Ctrl-Z"), std::string::npos);
+}
+
+// Habits of other notations, each told at the character marked ^ (removed before the check),
+// where the library's own load stops too.
+TEST(Check, TellsJsonSlipsInTheAuthorsWords) {
+    struct Case {
+        const char* marked;
+        const char* excerpt;
+    };
+    const Case cases[] = {
+        {"{\"Domain\": \"https://a.example.com\"^,}", "a comma before `}`: JSON allows none."},
+        {"{\"Domain\": [1, 2^,\n ]}", "a comma before `]`: JSON allows none."},
+        {"{\"Domain\": \"https://a.example.com\" ^\"ProdutctIds\": 1}",
+         "a missing comma: JSON separates members with one."},
+        {"{\"Domain\": [1 ^{}]}", "a missing comma: JSON separates elements with one."},
+        {"{^'Domain': 1}", "a single-quoted string: JSON strings take double quotes."},
+        {"{\"Domain\": ^'https://a.example.com'}", "a single-quoted string"},
+        {"{\"Domain\": 1 ^// the address\n}", "a comment (//): JSON has none."},
+        {"{^/* the address */ \"Domain\": 1}", "a comment (/* */): JSON has none."},
+        {"{\"Domain\": 1}\n^// trailing", "a comment (//): JSON has none."},
+        {"{\"Domain\": 1, ^ProdutctIds: 2}",
+         "an unquoted member name: JSON names take double quotes."},
+        // Not a slip of another notation: RapidJSON's words stay.
+        {"{\"Domain\": ^}", "Invalid value."},
+    };
+    for (const Case& item : cases) {
+        std::string strText = item.marked;
+        const std::size_t at = strText.find('^');
+        strText.erase(at, 1);
+        SCOPED_TRACE(strText);
+        AgentConfig config = AgentConfig::Empty();
+        EXPECT_EQ(config.LoadSettings(strText).stop, LoadStop::SettingsSyntax);
+        const std::vector<Finding> findings = tool::CheckSettings(strText);
+        ASSERT_EQ(findings.size(), 1u) << tool::FormatFindings("f", findings);
+        const std::size_t lineStart =
+            strText.rfind('\n', at) == std::string::npos ? 0 : strText.rfind('\n', at) + 1;
+        EXPECT_EQ(findings[0].line, 1 + std::count(strText.begin(), strText.begin() + at, '\n'));
+        EXPECT_EQ(findings[0].column, static_cast<int>(at - lineStart) + 1);
+        EXPECT_EQ(findings[0].severity, Severity::Error);
+        EXPECT_EQ(findings[0].message.find("JSON syntax: " + std::string(item.excerpt)), 0u)
+            << findings[0].message;
+    }
+}
+
+// Addresses are counted in UTF-16 code units, as the wide shell call takes them: 2,048 pass.
+TEST(Check, WarnsOfAddressesOver2048Characters) {
+    const std::string kSmiley = "\xF0\x9F\x98\x80";  // two code units
+    auto repeat = [](const std::string& piece, std::size_t n) {
+        std::string strText;
+        for (std::size_t i = 0; i < n; ++i) {
+            strText += piece;
+        }
+        return strText;
+    };
+    const std::string strPrefix = "https://a.example.com/";  // 22 characters
+    struct Case {
+        std::string domain;
+        std::string address;  // of the one override
+        const char* excerpt;  // of the one finding; null for none
+    };
+    // Composed: the domain, "/go?pid=1001&", the longest built-in parameter ("a=dp"), "&v=".
+    const Case cases[] = {
+        {"https://a.example.com", strPrefix + std::string(2048 - 22, 'b'), nullptr},
+        {"https://a.example.com", strPrefix + std::string(2049 - 22, 'b'),
+         "this override, opened unchanged, is 2049 characters long: common shells and browsers "
+         "refuse or cut addresses over 2,048 characters"},
+        {"https://a.example.com", strPrefix + repeat("\xC3\xA9", 2048 - 22), nullptr},
+        {"https://a.example.com", strPrefix + repeat(kSmiley, 1013), nullptr},
+        {"https://a.example.com", strPrefix + repeat(kSmiley, 1013) + "b", "is 2049 characters"},
+        {strPrefix + std::string(2006, 'd'), "https://a.example.com/buy", nullptr},
+        {strPrefix + std::string(2007, 'd'), "https://a.example.com/buy",
+         "the longest composed address is 2049 characters long before the host's version: "
+         "common shells and browsers refuse or cut addresses over 2,048 characters"},
+        {strPrefix + std::string(2049 - 22, 'd'), "https://a.example.com/buy",
+         "\"Domain\", the start of every composed address, is 2049 characters long"},
+    };
+    for (const Case& item : cases) {
+        const std::string strText =
+            "{\"Domain\": \"" + item.domain +
+            "\", \"ProdutctIds\": {\"English\": 1001}, \"HomeForShow\": "
+            "{}, \"Agent\": {\"Base\": [{\"key\": \"Buy\", \"address\": \"" +
+            item.address + "\"}]}}";
+        SCOPED_TRACE(item.address.substr(0, 40));
+        const std::vector<Finding> findings = tool::CheckSettings(strText);
+        if (item.excerpt == nullptr) {
+            EXPECT_TRUE(findings.empty()) << tool::FormatFindings("f", findings);
+            continue;
+        }
+        ASSERT_EQ(findings.size(), 1u) << tool::FormatFindings("f", findings);
+        EXPECT_EQ(findings[0].severity, Severity::Warning);
+        EXPECT_NE(findings[0].message.find(item.excerpt), std::string::npos) << findings[0].message;
+    }
+}
+
+// A custom link's parameter lengthens the addresses composed for it.
+TEST(Check, CountsCustomParametersInComposedAddresses) {
+    for (const std::size_t nParameter : {2048u - 37u, 2049u - 37u}) {
+        // "https://a.example.com" + "/go?pid=1001&" + parameter + "&v=" = 37 + parameter.
+        const std::string strText =
+            "{\"Domain\": \"https://a.example.com\", \"ProdutctIds\": {\"English\": 1001}, "
+            "\"HomeForShow\": {}, \"Customs\": [{\"key\": \"Forum\", \"Parameter\": \"" +
+            std::string(nParameter, 'p') + "\"}]}";
+        const std::vector<Finding> findings = tool::CheckSettings(strText);
+        if (nParameter + 37 <= 2048) {
+            EXPECT_TRUE(findings.empty()) << tool::FormatFindings("f", findings);
+            continue;
+        }
+        ASSERT_EQ(findings.size(), 1u) << tool::FormatFindings("f", findings);
+        EXPECT_NE(findings[0].message.find("the longest composed address is 2049 characters"),
+                  std::string::npos)
+            << findings[0].message;
+    }
 }
 
 TEST(Check, BadInputGivesAFindingNotACrash) {

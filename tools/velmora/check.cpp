@@ -47,8 +47,39 @@ std::string LibraryText(const std::string& text) {
     return format::TextAsRead(text);
 }
 
+// Shells and browsers in common use refuse or cut addresses longer than this.
+constexpr std::size_t kLongestAddress = 2048;
+constexpr char kLongAddressEffect[] =
+    "common shells and browsers refuse or cut addresses over 2,048 characters";
+
+// The length of a UTF-8 text in UTF-16 code units, as the wide shell call receives it.
+std::size_t Utf16Length(const std::string& text) {
+    std::size_t nUnits = 0;
+    for (const char ch : text) {
+        const unsigned char byte = static_cast<unsigned char>(ch);
+        nUnits += (byte & 0xC0) == 0x80 ? 0 : (byte >= 0xF0 ? 2 : 1);
+    }
+    return nUnits;
+}
+
+// Whether an address starts with a scheme ("name:" before any '/', '?' or '#'); a drive letter
+// such as "C:" counts, as Windows takes it for no page either.
+bool HasScheme(const std::string& address) {
+    const std::size_t colon = address.find(':');
+    return colon != std::string::npos && colon > 0 && colon < address.find_first_of("/?#");
+}
+
 bool IsBlank(const std::string& text) {
     return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+// what names the text; parseError is what the library's reader reports for it.
+std::string ByteOrderMarkMessage(const std::string& what, const std::string& parseError) {
+    return "a byte-order mark (the bytes EF BB BF that some editors put before UTF-8): the "
+           "library's JSON reader does not skip it but fails on it (\"" +
+           parseError + "\" at the first byte), so it loads none of " + what +
+           "; save as UTF-8 without a BOM (the other findings tell what the library reads "
+           "then)";
 }
 
 // A finding at an offset of the text being checked.
@@ -75,8 +106,11 @@ class SettingsChecker {
 public:
     // config holds what the library stored from text.
     SettingsChecker(const std::string& text, const TextPositions& positions,
-                    const AgentConfig& config)
-        : m_text(text), m_positions(positions), m_config(config) {
+                    const AgentConfig& config, std::string markError)
+        : m_text(text),
+          m_positions(positions),
+          m_config(config),
+          m_markError(std::move(markError)) {
         for (const std::string& key : BuiltInLinkKeys()) {
             m_keyLookalikes.Add(key);
         }
@@ -91,9 +125,7 @@ public:
         }
         std::size_t start = 0;
         if (StartsWithByteOrderMark(strRead)) {
-            Error(rule::kByteOrderMark, 0,
-                  "a byte-order mark: the library cannot parse settings that start with one "
-                  "and loads none of them; save them as UTF-8 without a BOM");
+            Error(rule::kByteOrderMark, 0, ByteOrderMarkMessage("these settings", m_markError));
             start = kByteOrderMarkSize;
         }
         const JsonParseResult parsed = ParseJson(strRead, start);
@@ -126,6 +158,49 @@ private:
         CheckHomeForShow(root);
         CheckCustoms(root);
         CheckAgent(root);
+        CheckComposedLength(root);
+    }
+
+    // The longest composed address, without the host's version that ends every one.
+    void CheckComposedLength(const JsonNode& root) {
+        if (!m_bSettingsStored || m_domainLength > kLongestAddress) {
+            return;
+        }
+        std::size_t nLongestId = 1;
+        const JsonMember* ids = root.FindMember(format::kProductIds);
+        if (ids != nullptr) {
+            for (const JsonNode* value : IdValues(ids->value)) {
+                if (value->isInt32) {
+                    nLongestId = std::max(nLongestId, std::to_string(value->int32).size());
+                }
+            }
+        }
+        std::size_t nLongestParameter = 0;
+        for (const format::LinkKind& kind : format::kLinkKinds) {
+            nLongestParameter = std::max(nLongestParameter, Utf16Length(kind.parameter));
+        }
+        for (const std::string& key : m_customKeys) {
+            nLongestParameter =
+                std::max(nLongestParameter, Utf16Length(m_config.GetCustomParameter(key)));
+        }
+        const std::size_t nLength = m_domainLength + std::string("/go?pid=").size() + nLongestId +
+                                    1 + nLongestParameter + std::string("&v=").size();
+        if (nLength > kLongestAddress) {
+            Warning(rule::kComposedAddressTooLong, m_domainOffset,
+                    "the longest composed address is " + std::to_string(nLength) +
+                        " characters long before the host's version: " + kLongAddressEffect);
+        }
+    }
+
+    static std::vector<const JsonNode*> IdValues(const JsonNode& ids) {
+        std::vector<const JsonNode*> values;
+        if (ids.type == JsonNode::Type::Number) {
+            values.push_back(&ids);
+        }
+        for (const JsonMember& member : ids.members) {
+            values.push_back(&member.value);
+        }
+        return values;
     }
 
     void CheckTopLevelNames(const JsonNode& root) {
@@ -172,6 +247,8 @@ private:
         m_bSettingsStored = true;
         CheckCut(domain->value.text, domain->value.offset, Quote(format::kDomain));
         const std::string strDomain = LibraryText(domain->value.text);
+        m_domainOffset = domain->value.offset;
+        m_domainLength = Utf16Length(strDomain);
         CheckAddress(strDomain, domain->value.offset,
                      Quote(format::kDomain) + ", the start of every composed address,");
         if (!strDomain.empty() && strDomain.back() == '/') {
@@ -427,11 +504,33 @@ private:
     // The shell opens whatever it is given: a path or a program name instead of a page.
     void CheckAddress(const std::string& address, std::size_t offset, const std::string& subject) {
         if (!IsWebAddress(address)) {
-            Error(rule::kAddressNotWeb, offset,
-                  subject +
-                      " is not an http or https address: the shell would open a local "
-                      "file or start a program instead of a page");
+            if (HasScheme(address)) {
+                Error(rule::kAddressNotWeb, offset,
+                      subject +
+                          " is not an http or https address: the shell would open a "
+                          "local file or start a program instead of a page");
+            } else if (AsciiLower(address.substr(0, 4)) == "www.") {
+                Warning(rule::kAddressSchemeLessWww, offset,
+                        subject +
+                            " has no scheme: Windows first looks for a program or document of "
+                            "that name (in the host's directory, the current directory, the "
+                            "system directories and PATH) and opens or runs it if one exists, "
+                            "and only otherwise opens the address as http://; the Linux opener "
+                            "takes it for a file name and opens nothing; write https:// before "
+                            "it");
+            } else {
+                Error(rule::kAddressSchemeLess, offset,
+                      subject +
+                          " has no scheme: Windows and Linux both take it for the name "
+                          "of a file or program, which is opened or run if one exists, "
+                          "and never open it as a web page; write https:// before it");
+            }
             return;
+        }
+        if (Utf16Length(address) > kLongestAddress) {
+            Warning(rule::kAddressTooLong, offset,
+                    subject + " is " + std::to_string(Utf16Length(address)) +
+                        " characters long: " + kLongAddressEffect);
         }
         // U+2028 reaches the shell as a line feed.
         const bool bControl = address.find("\xE2\x80\xA8") != std::string::npos ||
@@ -519,8 +618,11 @@ private:
 
     const std::string& m_text;
     const TextPositions& m_positions;
-    const AgentConfig& m_config;     // the library's own reading: what it will use
+    const AgentConfig& m_config;  // the library's own reading (of the text after a byte-order mark)
+    std::string m_markError;      // the library's parse error when the text has the mark
     bool m_bSettingsStored = false;  // the domain is a string, so the library stores the rest
+    std::size_t m_domainOffset = 0;
+    std::size_t m_domainLength = 0;  // in UTF-16 code units, as the shell counts
     bool m_bIdsPerLanguage = false;  // the product ids are an object
     std::set<std::string> m_customKeys;
     LookalikeIndex m_keyLookalikes;  // the built-in keys, then the custom keys in document order
@@ -602,23 +704,33 @@ bool CheckPayload(const LoadReport& report, std::size_t offset, std::vector<RawF
     return true;
 }
 
+// config is the library's reading of settings. Behind a byte-order mark it reads nothing, so
+// the rest is checked against its reading of the text without the mark: findings about an
+// empty reading would contradict the file.
 std::vector<Finding> CheckSettingsLoaded(const std::string& settings, const AgentConfig& config) {
     const TextPositions positions(settings);
-    return Locate(positions, SettingsChecker(settings, positions, config).Run());
+    if (!StartsWithByteOrderMark(settings)) {
+        return Locate(positions, SettingsChecker(settings, positions, config, "").Run());
+    }
+    AgentConfig marked = AgentConfig::Empty();
+    const std::string strMarkError = marked.LoadSettings(settings).parseError.message;
+    AgentConfig unmarked = AgentConfig::Empty();
+    unmarked.LoadSettings(settings.substr(kByteOrderMarkSize));
+    return Locate(positions, SettingsChecker(settings, positions, unmarked, strMarkError).Run());
 }
 
 // view is the outer document as the library's reader sees it, root its tree, cut where the
 // reader stops in content; report and config what the library's load made of the file (of the file
 // without its byte-order mark, which stops the library's parse before anything else can be told).
 std::vector<Finding> CheckConfigFile(const std::string& content, const std::string& view,
-                                     const JsonNode& root, const format::ReaderCut& cut,
+                                     const JsonNode& root, const LoadReport& marked,
                                      const LoadReport& report, const AgentConfig& config) {
     const TextPositions positions(view);
     std::vector<RawFinding> raw;
+    const format::ReaderCut& cut = marked.cut;
     if (StartsWithByteOrderMark(content)) {
         raw.push_back({0, Severity::Error, rule::kByteOrderMark,
-                       "a byte-order mark: the library cannot parse a file that starts with one "
-                       "and loads no settings; save it as UTF-8 without a BOM"});
+                       ByteOrderMarkMessage("this file", marked.parseError.message)});
     }
     if (cut.cut && cut.byte == format::kCtrlZ && !IsBlank(content.substr(cut.offset + 1))) {
         raw.push_back({view.size(), Severity::Warning, rule::kCtrlZByte,
@@ -698,8 +810,8 @@ CheckResult CheckLoaded(const std::string& content, const LoadedFile& file) {
             bMark ? content.substr(0, kByteOrderMarkSize) + report.outerText : report.outerText;
         const JsonParseResult parsed = ParseJson(strView, bMark ? kByteOrderMarkSize : 0);
         if (parsed.ok) {
-            return {DocumentKind::ConfigFile, CheckConfigFile(content, strView, parsed.root,
-                                                              file.report.cut, report, config)};
+            return {DocumentKind::ConfigFile,
+                    CheckConfigFile(content, strView, parsed.root, file.report, report, config)};
         }
     }
     // A plain settings document is encrypted as it stands, so its bytes are checked unchanged.

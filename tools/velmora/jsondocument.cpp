@@ -36,6 +36,10 @@ private:
     const char* m_current;
 };
 
+bool IsWhiteSpace(char ch) {
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
+}
+
 bool IsInterTokenCharacter(char ch) {
     return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == ',' || ch == ':';
 }
@@ -167,6 +171,58 @@ private:
     JsonNode m_root;
 };
 
+bool IsNameStart(char ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == '_' || ch == '$';
+}
+
+bool StartsValueOrName(char ch) {
+    return ch == '"' || ch == '{' || ch == '[' || ch == '-' || (ch >= '0' && ch <= '9') ||
+           IsNameStart(ch);
+}
+
+// The habits of other notations that JSON lacks, told where the author wrote them; any other
+// error keeps RapidJSON's words and position.
+void DescribeSlip(const std::string& text, std::size_t startOffset, rapidjson::ParseErrorCode code,
+                  JsonParseResult* result) {
+    const std::size_t at = result->errorOffset;
+    if (at >= text.size()) {
+        return;
+    }
+    const char ch = text[at];
+    const char next = at + 1 < text.size() ? text[at + 1] : '\0';
+    if (ch == '/' && (next == '/' || next == '*')) {
+        result->errorMessage =
+            std::string("a comment (") + (next == '/' ? "//" : "/* */") + "): JSON has none.";
+        return;
+    }
+    if (ch == '\'') {
+        result->errorMessage = "a single-quoted string: JSON strings take double quotes.";
+        return;
+    }
+    if (ch == '}' || ch == ']') {
+        std::size_t before = at;
+        while (before > startOffset && IsWhiteSpace(text[before - 1])) {
+            --before;
+        }
+        if (before > startOffset && text[before - 1] == ',') {
+            result->errorOffset = before - 1;
+            result->errorMessage = std::string("a comma before `") + ch + "`: JSON allows none.";
+        }
+        return;
+    }
+    if (code == rapidjson::kParseErrorObjectMissName && IsNameStart(ch)) {
+        result->errorMessage = "an unquoted member name: JSON names take double quotes.";
+        return;
+    }
+    if ((code == rapidjson::kParseErrorObjectMissCommaOrCurlyBracket ||
+         code == rapidjson::kParseErrorArrayMissCommaOrSquareBracket) &&
+        StartsValueOrName(ch)) {
+        result->errorMessage = code == rapidjson::kParseErrorObjectMissCommaOrCurlyBracket
+                                   ? "a missing comma: JSON separates members with one."
+                                   : "a missing comma: JSON separates elements with one.";
+    }
+}
+
 }  // namespace
 
 const JsonMember* JsonNode::FindMember(const std::string& name) const {
@@ -188,6 +244,7 @@ JsonParseResult ParseJson(const std::string& text, std::size_t startOffset) {
     if (parsed.IsError()) {
         result.errorOffset = startOffset + parsed.Offset();
         result.errorMessage = rapidjson::GetParseError_En(parsed.Code());
+        DescribeSlip(text, startOffset, parsed.Code(), &result);
         return result;
     }
     result.ok = true;

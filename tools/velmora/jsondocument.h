@@ -40,6 +40,9 @@ struct JsonMember {
 struct JsonParseResult {
     bool ok = false;
     JsonNode root;
+    // At the offending character; a slip from other notations (a trailing or missing comma, a
+    // single quote, a comment, an unquoted name) is told in its author's words, any other
+    // error in RapidJSON's, each ending with a full stop.
     std::size_t errorOffset = 0;
     std::string errorMessage;
 };
