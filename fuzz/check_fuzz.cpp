@@ -10,6 +10,7 @@
 #include "check.h"
 #include "fuzz/fuzzsupport.h"
 #include "loadedfile.h"
+#include "textmatch.h"
 #include "webaddress.h"
 
 namespace {
@@ -46,8 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // check and preview tell the kind of every file alike.
     const tool::LoadedFile source = tool::LoadFile(strContent);
     Require(source.kind == result.kind);
+    // Without errors the domain opens as a page: a web address, or a "www." one, which
+    // Windows opens as http:// (a warning, since the Linux opener does not).
     if (!tool::HasErrors(result.findings)) {
-        Require(tool::IsWebAddress(source.config.GetDomain()));
+        const std::string strDomain = tool::AsciiLower(source.config.GetDomain());
+        Require(tool::IsWebAddress(strDomain) || strDomain.compare(0, 4, "www.") == 0);
     }
     return 0;
 }

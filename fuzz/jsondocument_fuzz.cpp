@@ -9,6 +9,7 @@
 #include "fuzz/fuzzsupport.h"
 #include "jsondocument.h"
 #include "rapidjson/document.h"
+#include "rapidjson/error/en.h"
 
 namespace {
 
@@ -103,7 +104,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (parsed.ok) {
         RequireSame(strInput, parsed.root, document, 0);
     } else {
-        Require(parsed.errorOffset == start + document.GetErrorOffset());
+        // A slip is told at its offending character, never past where RapidJSON stopped; any
+        // other error where and as RapidJSON tells it.
+        const std::size_t rapidJsonOffset = start + document.GetErrorOffset();
+        Require(parsed.errorOffset >= start && parsed.errorOffset <= rapidJsonOffset);
+        if (parsed.errorMessage == rapidjson::GetParseError_En(document.GetParseError())) {
+            Require(parsed.errorOffset == rapidJsonOffset);
+        }
         Require(!parsed.errorMessage.empty());
         const tool::TextPosition position = tool::TextPositions(strInput).Of(parsed.errorOffset);
         Require(position.line >= 1 && position.column >= 1);
