@@ -178,6 +178,18 @@ std::string LanguageRow(QNCommon::LinkLcid lcid, const std::string& name) {
 
 }  // namespace
 
+int ProductVersion(const PreviewOptions& options, std::string* version, Streams streams) {
+    PreviewRequest request;
+    if (!MakeRequest(options, &request, streams)) {
+        return kExitUsage;
+    }
+    *version = request.version;
+    if (!options.hostPath.empty() && !ReadHostVersion(options.hostPath, version, streams)) {
+        return kExitFailure;
+    }
+    return kExitSuccess;
+}
+
 int RunEncrypt(const std::string& settingsPath, const std::string& outputPath, bool force,
                Streams streams) {
     std::string strSettings;
