@@ -389,8 +389,9 @@ TEST(Check, BadInputGivesAFindingNotACrash) {
 }
 
 TEST(Check, SummarisesTheFindings) {
-    const std::vector<Finding> findings = {{3, 7, Severity::Error, "first"},
-                                           {4, 1, Severity::Warning, "second"}};
+    const std::vector<Finding> findings = {
+        {3, 7, Severity::Error, tool::rule::kJsonSyntax, "first"},
+        {4, 1, Severity::Warning, tool::rule::kNulByte, "second"}};
     EXPECT_EQ(tool::FormatFindings("f.json", findings),
               "f.json:3:7: error: first\nf.json:4:1: warning: second\n"
               "f.json: 1 error, 1 warning\n");

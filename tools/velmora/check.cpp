@@ -12,6 +12,7 @@
 #include "linknames.h"
 #include "public/agentconfig.h"
 #include "public/settingsformat.h"
+#include "rules.h"
 #include "textmatch.h"
 #include "webaddress.h"
 
@@ -85,6 +86,7 @@ std::string ByteOrderMarkMessage(const std::string& what, const std::string& par
 struct RawFinding {
     std::size_t offset;
     Severity severity;
+    const char* rule;
     std::string message;
 };
 
@@ -95,7 +97,7 @@ std::vector<Finding> Locate(const TextPositions& positions, std::vector<RawFindi
     for (RawFinding& item : raw) {
         const TextPosition position = positions.Of(item.offset);
         findings.push_back(
-            {position.line, position.column, item.severity, std::move(item.message)});
+            {position.line, position.column, item.severity, item.rule, std::move(item.message)});
     }
     return findings;
 }
@@ -117,18 +119,18 @@ public:
     std::vector<RawFinding> Run() {
         const std::string strRead = LibraryText(m_text);
         if (strRead.size() < m_text.size() && !IsBlank(m_text.substr(strRead.size() + 1))) {
-            Warning(strRead.size(),
+            Warning(rule::kNulByte, strRead.size(),
                     "a NUL byte: the library reads the settings only up to here and ignores "
                     "the rest");
         }
         std::size_t start = 0;
         if (StartsWithByteOrderMark(strRead)) {
-            Error(0, ByteOrderMarkMessage("these settings", m_markError));
+            Error(rule::kByteOrderMark, 0, ByteOrderMarkMessage("these settings", m_markError));
             start = kByteOrderMarkSize;
         }
         const JsonParseResult parsed = ParseJson(strRead, start);
         if (!parsed.ok) {
-            Error(parsed.errorOffset,
+            Error(rule::kJsonSyntax, parsed.errorOffset,
                   "JSON syntax: " + parsed.errorMessage + " The library loads no settings.");
             return std::move(m_findings);
         }
@@ -137,16 +139,16 @@ public:
     }
 
 private:
-    void Error(std::size_t offset, std::string message) {
-        m_findings.push_back({offset, Severity::Error, std::move(message)});
+    void Error(const char* id, std::size_t offset, std::string message) {
+        m_findings.push_back({offset, Severity::Error, id, std::move(message)});
     }
-    void Warning(std::size_t offset, std::string message) {
-        m_findings.push_back({offset, Severity::Warning, std::move(message)});
+    void Warning(const char* id, std::size_t offset, std::string message) {
+        m_findings.push_back({offset, Severity::Warning, id, std::move(message)});
     }
 
     void CheckRoot(const JsonNode& root) {
         if (!root.IsObject()) {
-            Error(root.offset,
+            Error(rule::kRootNotObject, root.offset,
                   "the settings are not a JSON object: the library loads none of them");
             return;
         }
@@ -184,7 +186,7 @@ private:
         const std::size_t nLength = m_domainLength + std::string("/go?pid=").size() + nLongestId +
                                     1 + nLongestParameter + std::string("&v=").size();
         if (nLength > kLongestAddress) {
-            Warning(m_domainOffset,
+            Warning(rule::kComposedAddressTooLong, m_domainOffset,
                     "the longest composed address is " + std::to_string(nLength) +
                         " characters long before the host's version: " + kLongAddressEffect);
         }
@@ -208,9 +210,10 @@ private:
             const std::string strName = LibraryText(member.name);
             const auto inserted = firstByName.emplace(strName, &member);
             if (!inserted.second) {
-                Warning(member.nameOffset, "repeated member " + Quote(strName) +
-                                               ": the library uses the first one, at " +
-                                               At(inserted.first->second->nameOffset));
+                Warning(rule::kRepeatedMember, member.nameOffset,
+                        "repeated member " + Quote(strName) +
+                            ": the library uses the first one, at " +
+                            At(inserted.first->second->nameOffset));
             }
             const std::vector<std::string>& names = SettingsMemberNames();
             if (std::find(names.begin(), names.end(), strName) != names.end()) {
@@ -218,9 +221,9 @@ private:
             }
             const std::string strLookalike = FindLookalike(strName, names);
             if (!strLookalike.empty()) {
-                Warning(member.nameOffset, "the library ignores the member " + Quote(strName) +
-                                               "; it reads " + Quote(strLookalike) +
-                                               ", spelled exactly so");
+                Warning(rule::kMemberNameLookalike, member.nameOffset,
+                        "the library ignores the member " + Quote(strName) + "; it reads " +
+                            Quote(strLookalike) + ", spelled exactly so");
             }
         }
     }
@@ -228,14 +231,14 @@ private:
     void CheckDomain(const JsonNode& root) {
         const JsonMember* domain = root.FindMember(format::kDomain);
         if (domain == nullptr) {
-            Error(root.offset,
+            Error(rule::kStartAddressMissing, root.offset,
                   "no " + Quote(format::kDomain) +
                       ": the library stores none of these settings (no product ids, texts, "
                       "custom links or overrides)");
             return;
         }
         if (!domain->value.IsString()) {
-            Error(domain->value.offset,
+            Error(rule::kStartAddressNotString, domain->value.offset,
                   Quote(format::kDomain) +
                       " is not a string: the library stores none of these settings (no "
                       "product ids, texts, custom links or overrides)");
@@ -249,7 +252,7 @@ private:
         CheckAddress(strDomain, domain->value.offset,
                      Quote(format::kDomain) + ", the start of every composed address,");
         if (!strDomain.empty() && strDomain.back() == '/') {
-            Warning(domain->value.offset,
+            Warning(rule::kStartAddressSlash, domain->value.offset,
                     Quote(format::kDomain) +
                         " ends with a slash: composed addresses hold \"//go?pid=\"");
         }
@@ -261,23 +264,25 @@ private:
             "no language has a product id: SetLanguage refuses every LCID and composed "
             "addresses carry pid=0";
         if (ids == nullptr) {
-            Error(root.offset, "no " + Quote(format::kProductIds) + ": " + strNone);
+            Error(rule::kProductIdsMissing, root.offset,
+                  "no " + Quote(format::kProductIds) + ": " + strNone);
             return;
         }
         const JsonNode& value = ids->value;
         if (value.type == JsonNode::Type::Number) {
             if (!value.isInt32) {
-                Error(value.offset,
+                Error(rule::kProductIdNotInt32, value.offset,
                       "the product id is not a 32-bit integer: the library ignores "
                       "it, so " +
                           strNone);
             } else if (value.int32 == 0) {
-                Warning(value.offset, "product id 0 means none, so " + strNone);
+                Warning(rule::kProductIdZero, value.offset,
+                        "product id 0 means none, so " + strNone);
             }
             return;
         }
         if (!value.IsObject()) {
-            Error(value.offset,
+            Error(rule::kProductIdsWrongType, value.offset,
                   Quote(format::kProductIds) + " is neither an object nor a number: " + strNone);
             return;
         }
@@ -287,7 +292,7 @@ private:
             CheckCut(member.name, member.nameOffset, "language name");
             const std::string strLanguage = LibraryText(member.name);
             if (strLanguage == kBase) {
-                Warning(member.nameOffset,
+                Warning(rule::kFallbackProductId, member.nameOffset,
                         Quote(kBase) +
                             " is no fallback among the product ids: a language without an id "
                             "of its own has none");
@@ -299,15 +304,15 @@ private:
                        "language " + Quote(strLanguage),
                        "the library uses product id " + std::to_string(iUsed));
             if (!member.value.isInt32) {
-                Error(member.value.offset,
+                Error(rule::kProductIdNotInt32, member.value.offset,
                       "the product id of " + Quote(strLanguage) +
                           " is not a 32-bit integer: the library ignores it (the language's "
                           "product id is " +
                           std::to_string(iUsed) + ")");
             } else if (member.value.int32 == 0) {
-                Warning(member.value.offset, "product id 0 means none: SetLanguage refuses " +
-                                                 Quote(strLanguage) +
-                                                 " and its composed addresses carry pid=0");
+                Warning(rule::kProductIdZero, member.value.offset,
+                        "product id 0 means none: SetLanguage refuses " + Quote(strLanguage) +
+                            " and its composed addresses carry pid=0");
             }
         }
     }
@@ -316,11 +321,12 @@ private:
         const JsonMember* home = root.FindMember(format::kHomeForShow);
         const std::string strNone = "GetHomeForShow copies the empty text for every language";
         if (home == nullptr) {
-            Error(root.offset, "no " + Quote(format::kHomeForShow) + ": " + strNone);
+            Error(rule::kHomeTextsMissing, root.offset,
+                  "no " + Quote(format::kHomeForShow) + ": " + strNone);
             return;
         }
         if (!home->value.IsObject()) {
-            Error(home->value.offset,
+            Error(rule::kHomeTextsNotObject, home->value.offset,
                   Quote(format::kHomeForShow) + " is not an object: " + strNone);
             return;
         }
@@ -335,10 +341,11 @@ private:
                        "language " + Quote(strLanguage),
                        "the library uses the text " + Quote(strUsed));
             if (!member.value.IsString()) {
-                Error(member.value.offset, "the text of " + Quote(strLanguage) +
-                                               " is not a string: the library ignores it (the "
-                                               "language gets " +
-                                               Quote(strUsed) + ")");
+                Error(rule::kHomeTextNotString, member.value.offset,
+                      "the text of " + Quote(strLanguage) +
+                          " is not a string: the library ignores it (the "
+                          "language gets " +
+                          Quote(strUsed) + ")");
             } else {
                 CheckCut(member.value.text, member.value.offset, "text");
             }
@@ -351,7 +358,7 @@ private:
             return;
         }
         if (!customs->value.IsArray()) {
-            Error(customs->value.offset,
+            Error(rule::kCustomLinksNotArray, customs->value.offset,
                   Quote(format::kCustoms) +
                       " is not an array: the library reads no custom links, so they compose "
                       "with an empty parameter");
@@ -379,7 +386,7 @@ private:
             return;
         }
         if (!agent->value.IsObject()) {
-            Error(agent->value.offset,
+            Error(rule::kOverridesNotObject, agent->value.offset,
                   Quote(format::kAgent) +
                       " is not an object: the library reads no address overrides");
             return;
@@ -391,8 +398,9 @@ private:
             CheckLanguageName(strLanguage, member.nameOffset, true);
             CheckSelectable(strLanguage, member.nameOffset);
             if (!member.value.IsArray()) {
-                Error(member.value.offset, "the overrides of " + Quote(strLanguage) +
-                                               " are not an array: the library skips them");
+                Error(rule::kLanguageOverridesNotArray, member.value.offset,
+                      "the overrides of " + Quote(strLanguage) +
+                          " are not an array: the library skips them");
                 continue;
             }
             const bool isBase = strLanguage == kBase;
@@ -420,7 +428,8 @@ private:
     bool ReadEntry(const JsonNode& entry, const std::string& valueName, const std::string& what,
                    std::string* key, std::string* value) {
         if (!entry.IsObject()) {
-            Error(entry.offset, "this " + what + " is not an object: the library skips it");
+            Error(rule::kEntryNotObject, entry.offset,
+                  "this " + what + " is not an object: the library skips it");
             return false;
         }
         bool bComplete = true;
@@ -433,8 +442,9 @@ private:
             }
             bComplete = false;
             if (member != nullptr) {
-                Error(member->value.offset, Quote(name) + " of this " + what +
-                                                " is not a string: the library skips the entry");
+                Error(rule::kEntryMemberNotString, member->value.offset,
+                      Quote(name) + " of this " + what +
+                          " is not a string: the library skips the entry");
                 continue;
             }
             std::string strHint;
@@ -444,7 +454,7 @@ private:
                               ": member names are matched exactly)";
                 }
             }
-            Error(entry.offset,
+            Error(rule::kEntryMemberMissing, entry.offset,
                   "this " + what + " lacks " + Quote(name) + ": the library skips it" + strHint);
         }
         return bComplete;
@@ -466,7 +476,8 @@ private:
             strMessage +=
                 " (keys are matched exactly: the library spells it " + Quote(strLookalike) + ")";
         }
-        Warning(entry.FindMember(format::kKey)->value.offset, strMessage);
+        Warning(rule::kOverrideKeyUnknown, entry.FindMember(format::kKey)->value.offset,
+                strMessage);
     }
 
     void CheckOverride(const std::string& address, const JsonMember& member) {
@@ -474,14 +485,14 @@ private:
             return;
         }
         if (AsciiLower(address) == AsciiLower(kDisable)) {
-            Error(member.value.offset,
+            Error(rule::kSwitchOffMisspelled, member.value.offset,
                   "only " + Quote(kDisable) +
                       ", spelled exactly so, switches a page off: the library hands " +
                       Quote(address) + " to the shell as an address");
             return;
         }
         if (address.empty()) {
-            Warning(member.value.offset,
+            Warning(rule::kOverrideEmpty, member.value.offset,
                     "an empty override: the library composes the address instead, and does not "
                     "fall back to a " +
                         Quote(kBase) + " override");
@@ -494,11 +505,12 @@ private:
     void CheckAddress(const std::string& address, std::size_t offset, const std::string& subject) {
         if (!IsWebAddress(address)) {
             if (HasScheme(address)) {
-                Error(offset, subject +
-                                  " is not an http or https address: the shell would open a "
-                                  "local file or start a program instead of a page");
+                Error(rule::kAddressNotWeb, offset,
+                      subject +
+                          " is not an http or https address: the shell would open a "
+                          "local file or start a program instead of a page");
             } else if (AsciiLower(address.substr(0, 4)) == "www.") {
-                Warning(offset,
+                Warning(rule::kAddressSchemeLessWww, offset,
                         subject +
                             " has no scheme: Windows first looks for a program or document of "
                             "that name (in the host's directory, the current directory, the "
@@ -507,16 +519,18 @@ private:
                             "takes it for a file name and opens nothing; write https:// before "
                             "it");
             } else {
-                Error(offset, subject +
-                                  " has no scheme: Windows and Linux both take it for the name "
-                                  "of a file or program, which is opened or run if one exists, "
-                                  "and never open it as a web page; write https:// before it");
+                Error(rule::kAddressSchemeLess, offset,
+                      subject +
+                          " has no scheme: Windows and Linux both take it for the name "
+                          "of a file or program, which is opened or run if one exists, "
+                          "and never open it as a web page; write https:// before it");
             }
             return;
         }
         if (Utf16Length(address) > kLongestAddress) {
-            Warning(offset, subject + " is " + std::to_string(Utf16Length(address)) +
-                                " characters long: " + kLongAddressEffect);
+            Warning(rule::kAddressTooLong, offset,
+                    subject + " is " + std::to_string(Utf16Length(address)) +
+                        " characters long: " + kLongAddressEffect);
         }
         // U+2028 reaches the shell as a line feed.
         const bool bControl = address.find("\xE2\x80\xA8") != std::string::npos ||
@@ -524,10 +538,11 @@ private:
                                   return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F;
                               });
         if (address.find_first_of(" \"") != std::string::npos || bControl) {
-            Error(offset, subject +
-                              " holds spaces, quotation marks or control characters, which the "
-                              "library hands to the shell unescaped: the page may not open, or "
-                              "another one may");
+            Error(rule::kAddressUnsafeCharacters, offset,
+                  subject +
+                      " holds spaces, quotation marks or control characters, which the "
+                      "library hands to the shell unescaped: the page may not open, or "
+                      "another one may");
         }
     }
 
@@ -553,7 +568,7 @@ private:
         } else {
             strMessage += " (names are English, as `velmora languages` lists them)";
         }
-        Warning(offset, strMessage);
+        Warning(rule::kLanguageNameUnknown, offset, strMessage);
     }
 
     // Settings of a language that no host can select, because it has no product id.
@@ -570,17 +585,19 @@ private:
             known = m_refused.emplace(language, bRefused).first;
         }
         if (known->second) {
-            Warning(offset, "SetLanguage refuses " + Quote(language) +
-                                ", which has no product id: no host selects it, so the library "
-                                "never uses these settings");
+            Warning(rule::kLanguageUnselectable, offset,
+                    "SetLanguage refuses " + Quote(language) +
+                        ", which has no product id: no host selects it, so the library "
+                        "never uses these settings");
         }
     }
 
     // A text that "\u0000" cuts short.
     void CheckCut(const std::string& text, std::size_t offset, const std::string& what) {
         if (text.find('\0') != std::string::npos) {
-            Warning(offset, "\\u0000 cuts this " + what + ": the library uses only " +
-                                Quote(LibraryText(text)));
+            Warning(rule::kTextCut, offset,
+                    "\\u0000 cuts this " + what + ": the library uses only " +
+                        Quote(LibraryText(text)));
         }
     }
 
@@ -588,7 +605,7 @@ private:
                     std::size_t offset, const std::string& what, const std::string& outcome) {
         const auto inserted = firstOffsets->emplace(name, offset);
         if (!inserted.second) {
-            Warning(inserted.first->second,
+            Warning(rule::kRepeatedEntry, inserted.first->second,
                     "repeated " + what + ", again at " + At(offset) + ": " + outcome);
             inserted.first->second = offset;
         }
@@ -641,44 +658,47 @@ std::string WithoutSeparators(const std::string& payload) {
 // Findings about the payload itself, at the payload's position, from what the library's load
 // made of it; true when it decrypted to settings.
 bool CheckPayload(const LoadReport& report, std::size_t offset, std::vector<RawFinding>* findings) {
-    auto error = [&](std::string message) {
-        findings->push_back({offset, Severity::Error, std::move(message)});
+    auto error = [&](const char* id, std::string message) {
+        findings->push_back({offset, Severity::Error, id, std::move(message)});
     };
     const std::string strNoSettings = " The library loads no settings.";
     const std::string& payload = report.payload;
     if (IsBlank(payload)) {
-        error("the payload is empty." + strNoSettings);
+        error(rule::kPayloadEmpty, "the payload is empty." + strNoSettings);
         return false;
     }
     // Decoding with and without the separators tells whether one of them loses bytes.
     const std::string strJoined = WithoutSeparators(payload);
     const std::string strDecodedJoined = Base64DecodeText(strJoined);
     if (Base64DecodeText(payload) != strDecodedJoined) {
-        error("a line break or blank at payload character " +
-              std::to_string(FindSplitGroup(payload) + 1) +
-              " falls inside a group of four Base64 characters: the library's decoder silently "
-              "drops that group's bytes");
+        error(rule::kBase64SplitGroup,
+              "a line break or blank at payload character " +
+                  std::to_string(FindSplitGroup(payload) + 1) +
+                  " falls inside a group of four Base64 characters: the library's decoder silently "
+                  "drops that group's bytes");
     } else if (Base64EncodeText(strDecodedJoined) != strJoined) {
-        error(
-            "damaged Base64 (a character outside the Base64 alphabet, or misplaced '=' "
-            "padding): the library's decoder drops or changes bytes");
+        error(rule::kBase64Damaged,
+              "damaged Base64 (a character outside the Base64 alphabet, or misplaced '=' "
+              "padding): the library's decoder drops or changes bytes");
     }
     switch (report.stop) {
         case LoadStop::NotWholeBlocks:
-            error("the payload does not decrypt: its " + std::to_string(report.cipherSize) +
-                  " bytes are no whole number of 16-byte cipher blocks." + strNoSettings);
+            error(rule::kPayloadNotWholeBlocks,
+                  "the payload does not decrypt: its " + std::to_string(report.cipherSize) +
+                      " bytes are no whole number of 16-byte cipher blocks." + strNoSettings);
             return false;
         case LoadStop::BadPadding:
-            error(
-                "the payload does not decrypt with this build's key and IV (its padding is "
-                "wrong, as with another key or a damaged payload)." +
-                strNoSettings);
+            error(rule::kPayloadWrongKey,
+                  "the payload does not decrypt with this build's key and IV (its padding is "
+                  "wrong, as with another key or a damaged payload)." +
+                      strNoSettings);
             return false;
         default:
             break;
     }
     if (report.settings.empty()) {
-        error("the payload decrypts to an empty text." + strNoSettings);
+        error(rule::kPayloadDecryptsEmpty,
+              "the payload decrypts to an empty text." + strNoSettings);
         return false;
     }
     return true;
@@ -709,18 +729,18 @@ std::vector<Finding> CheckConfigFile(const std::string& content, const std::stri
     std::vector<RawFinding> raw;
     const format::ReaderCut& cut = marked.cut;
     if (StartsWithByteOrderMark(content)) {
-        raw.push_back(
-            {0, Severity::Error, ByteOrderMarkMessage("this file", marked.parseError.message)});
+        raw.push_back({0, Severity::Error, rule::kByteOrderMark,
+                       ByteOrderMarkMessage("this file", marked.parseError.message)});
     }
     if (cut.cut && cut.byte == format::kCtrlZ && !IsBlank(content.substr(cut.offset + 1))) {
-        raw.push_back({view.size(), Severity::Warning,
+        raw.push_back({view.size(), Severity::Warning, rule::kCtrlZByte,
                        "a Ctrl-Z byte: the library stops reading the file here"});
     }
     const JsonMember* payload = root.FindMember(kPayload);
     if (payload == nullptr) {
         for (const JsonMember& member : root.members) {
             if (LooksLike(member.name, kPayload)) {
-                raw.push_back({member.nameOffset, Severity::Error,
+                raw.push_back({member.nameOffset, Severity::Error, rule::kPayloadNameLookalike,
                                "the library reads only the member " + Quote(kPayload) +
                                    ", spelled exactly so: it loads no settings"});
             }
@@ -730,7 +750,7 @@ std::vector<Finding> CheckConfigFile(const std::string& content, const std::stri
     for (const JsonMember& member : root.members) {
         if (member.name == kPayload && &member != payload) {
             const TextPosition first = positions.Of(payload->nameOffset);
-            raw.push_back({member.nameOffset, Severity::Warning,
+            raw.push_back({member.nameOffset, Severity::Warning, rule::kRepeatedMember,
                            "repeated member " + Quote(kPayload) +
                                ": the library uses the first one, at " +
                                std::to_string(first.line) + ":" + std::to_string(first.column)});
@@ -738,12 +758,12 @@ std::vector<Finding> CheckConfigFile(const std::string& content, const std::stri
     }
     const JsonNode& value = payload->value;
     if (!value.IsString()) {
-        raw.push_back({value.offset, Severity::Error,
+        raw.push_back({value.offset, Severity::Error, rule::kPayloadNotString,
                        Quote(kPayload) + " is not a string: the library loads no settings"});
         return Locate(positions, std::move(raw));
     }
     if (report.payloadCut) {
-        raw.push_back({value.offset, Severity::Warning,
+        raw.push_back({value.offset, Severity::Warning, rule::kPayloadCut,
                        "\\u0000 cuts the payload: the library decrypts only what precedes it"});
     }
     std::vector<Finding> inner;
@@ -753,7 +773,7 @@ std::vector<Finding> CheckConfigFile(const std::string& content, const std::stri
     std::vector<Finding> findings = Locate(positions, std::move(raw));
     const TextPosition at = positions.Of(value.offset);
     for (Finding& finding : inner) {
-        findings.push_back({at.line, at.column, finding.severity,
+        findings.push_back({at.line, at.column, finding.severity, finding.rule,
                             "in the settings at " + std::to_string(finding.line) + ":" +
                                 std::to_string(finding.column) + ": " + finding.message});
     }

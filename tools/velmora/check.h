@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "loadedfile.h"
+#include "rules.h"
 
 namespace tool {
-
-enum class Severity { Error, Warning };
 
 struct Finding {
     int line;
     int column;
     Severity severity;
+    const char* rule;  // an identifier from Rules()
     std::string message;
 };
 

@@ -150,6 +150,9 @@ int RunCommandLine(int argc, const char* const* argv, Streams streams) {
     CLI::App* check = app.add_subcommand(
         "check", "Reports every trap of a QNConfig.json or a plain settings document");
     check->add_option("FILE", strInput, "a QNConfig.json or a settings document")->required();
+    std::string strCheckFormat = "text";
+    check->add_option("--format", strCheckFormat, "text, json or sarif")
+        ->check(CLI::IsMember({"text", "json", "sarif"}));
 
     PreviewOptions preview;
     CLI::App* previewCommand = app.add_subcommand(
@@ -257,7 +260,7 @@ int RunCommandLine(int argc, const char* const* argv, Streams streams) {
         return RunDecrypt(strInput, strOutput, streams);
     }
     if (*check) {
-        return RunCheck(strInput, streams);
+        return RunCheck(strInput, streams, strCheckFormat);
     }
     if (*edit) {
         return RunEdit(strInput, bForce, streams);

@@ -8,6 +8,7 @@
 #include "check.h"
 #include "crypto/payloadcipher.h"
 #include "files.h"
+#include "findingsreport.h"
 #include "hostversion.h"
 #include "jsondocument.h"
 #include "lcidsearch.h"
@@ -176,6 +177,23 @@ std::string LanguageRow(QNCommon::LinkLcid lcid, const std::string& name) {
     return strRow + strLocale + name + "\n";
 }
 
+// SARIF wants the file as a relative reference; an absolute path is taken relative to the
+// working directory, or, on another drive, as a file URI.
+std::string FileUri(const std::string& path) {
+    std::filesystem::path file = PathOf(path);
+    std::error_code error;
+    if (file.is_absolute()) {
+        const std::filesystem::path relative =
+            file.lexically_relative(std::filesystem::current_path(error));
+        if (error || relative.empty()) {
+            const std::string strPath = file.generic_u8string();
+            return "file:///" + PathUriReference(strPath.substr(strPath.find_first_not_of('/')));
+        }
+        file = relative;
+    }
+    return PathUriReference(file.generic_u8string());
+}
+
 }  // namespace
 
 int ProductVersion(const PreviewOptions& options, std::string* version, Streams streams) {
@@ -253,13 +271,19 @@ int RunDecrypt(const std::string& configPath, const std::string& outputPath, Str
     return Emit(outputPath, strSettings, streams);
 }
 
-int RunCheck(const std::string& path, Streams streams) {
+int RunCheck(const std::string& path, Streams streams, const std::string& format) {
     std::string strContent;
     if (!ReadInput(path, &strContent, streams)) {
         return kExitFailure;
     }
     const CheckResult result = CheckFile(strContent);
-    streams.out << FormatFindings(path, result.findings);
+    if (format == "json") {
+        streams.out << FormatFindingsJson(path, result.findings);
+    } else if (format == "sarif") {
+        streams.out << FormatFindingsSarif(FileUri(path), result.findings);
+    } else {
+        streams.out << FormatFindings(path, result.findings);
+    }
     return result.findings.empty() ? kExitSuccess : kExitFailure;
 }
 

@@ -30,7 +30,8 @@ std::string EncryptedConfig(const std::string& settings);
 // holds no payload that decrypts with this build's key and IV.
 bool DecryptedSettings(const std::string& configPath, const LoadReport& report,
                        std::string* settings, Streams streams);
-int RunCheck(const std::string& path, Streams streams);
+// format is text, json or sarif.
+int RunCheck(const std::string& path, Streams streams, const std::string& format = "text");
 
 struct PreviewOptions {
     std::string path;
