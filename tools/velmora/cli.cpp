@@ -6,6 +6,7 @@
 
 #include "CLI/CLI.hpp"
 #include "commands.h"
+#include "diff.h"
 #include "edit.h"
 #include "jsondocument.h"
 #include "textmatch.h"
@@ -186,6 +187,30 @@ int RunCommandLine(int argc, const char* const* argv, Streams streams) {
         "terminal, settings with errors are offered for another edit. A plain settings\n"
         "document is refused: edit it with any editor, then velmora encrypt it.");
 
+    DiffOptions diff;
+    CLI::App* diffCommand =
+        app.add_subcommand("diff", "Shows what changes for users when NEW replaces OLD");
+    diffCommand->add_option("OLD", diff.oldPath, "the QNConfig.json or settings now in use")
+        ->required();
+    diffCommand->add_option("NEW", diff.newPath, "the QNConfig.json or settings to replace it")
+        ->required();
+    diffCommand
+        ->add_option("--host", diff.version.hostPath,
+                     "a Windows executable whose product version composed addresses carry")
+        ->excludes(diffCommand->add_option(
+            "--version", diff.version.version,
+            "the host's product version: one to four dotted numbers such as 2.5.14.301"));
+    diffCommand->add_option("--format", diff.format, "text, json or html")
+        ->check(CLI::IsMember({"text", "json", "html"}));
+    diffCommand->add_option("-o,--output", diff.outputPath, "the file to write (else stdout)");
+    diffCommand->footer(
+        "Every language either file names, and the other languages, against every built-in\n"
+        "link and every custom link of either file: the rows whose address changes, then the\n"
+        "product ids and start pages that change. A language or link that only one file\n"
+        "names gets in the other what the library gives any language or link it has no\n"
+        "settings for. Exit status: 0 when nothing users see changes, 1 when something does\n"
+        "or a file cannot be read or written, 2 for bad usage.");
+
     std::string strLcid;
     std::string strName;
     CLI::App* languages = app.add_subcommand(
@@ -209,15 +234,19 @@ int RunCommandLine(int argc, const char* const* argv, Streams streams) {
         return iStatus == 0 ? kExitSuccess : kExitUsage;
     }
     // An empty -o would otherwise mean standard output without a word.
-    for (CLI::App* command : {encrypt, decrypt, previewCommand}) {
+    for (CLI::App* command : {encrypt, decrypt, previewCommand, diffCommand}) {
         if (*command && command->count("--output") > 0 &&
-            (command == previewCommand ? preview.outputPath : strOutput).empty()) {
+            (command == previewCommand ? preview.outputPath
+             : command == diffCommand  ? diff.outputPath
+                                       : strOutput)
+                .empty()) {
             streams.err << "velmora: " << command->get_name()
                         << ": -o, --output: an empty path names no file\n";
             return kExitUsage;
         }
     }
-    if (*previewCommand && previewCommand->count("--version") > 0 && preview.version.empty()) {
+    if ((*previewCommand && previewCommand->count("--version") > 0 && preview.version.empty()) ||
+        (*diffCommand && diffCommand->count("--version") > 0 && diff.version.version.empty())) {
         streams.err << "velmora: --version: \"\" is no product version\n";
         return kExitUsage;
     }
@@ -238,6 +267,9 @@ int RunCommandLine(int argc, const char* const* argv, Streams streams) {
     }
     if (*previewCommand) {
         return RunPreview(preview, streams);
+    }
+    if (*diffCommand) {
+        return RunDiff(diff, streams);
     }
     if (*openCommand) {
         return RunOpen(open, streams);

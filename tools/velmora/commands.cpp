@@ -196,6 +196,18 @@ std::string FileUri(const std::string& path) {
 
 }  // namespace
 
+int ProductVersion(const PreviewOptions& options, std::string* version, Streams streams) {
+    PreviewRequest request;
+    if (!MakeRequest(options, &request, streams)) {
+        return kExitUsage;
+    }
+    *version = request.version;
+    if (!options.hostPath.empty() && !ReadHostVersion(options.hostPath, version, streams)) {
+        return kExitFailure;
+    }
+    return kExitSuccess;
+}
+
 int RunEncrypt(const std::string& settingsPath, const std::string& outputPath, bool force,
                Streams streams) {
     std::string strSettings;

@@ -47,6 +47,9 @@ struct PreviewOptions {
 };
 
 int RunPreview(const PreviewOptions& options, Streams streams);
+// The product version composed addresses carry, from options.version or options.hostPath, as
+// preview reads it; the exit status, kExitSuccess once version is set.
+int ProductVersion(const PreviewOptions& options, std::string* version, Streams streams);
 // Opens what the library would open for options.lcid and options.link or options.custom.
 int RunOpen(const PreviewOptions& options, Streams streams);
 // The LCID table; lcid or name narrows it to the matching entries.

@@ -27,14 +27,8 @@ void AddUnique(std::vector<std::string>* names, const std::string& name) {
     }
 }
 
-// The language names and custom link names the settings mention, in document order.
-struct SettingsNames {
-    std::vector<std::string> languages;
-    std::vector<std::string> customLinks;
-};
+}  // namespace
 
-// From the entries the library's load met: a language that a section names, and a link key
-// that a custom link or an override names, whatever became of the entry.
 SettingsNames CollectNames(const LoadReport& report) {
     SettingsNames names;
     const std::vector<std::string>& builtIn = BuiltInLinkKeys();
@@ -54,6 +48,8 @@ SettingsNames CollectNames(const LoadReport& report) {
     }
     return names;
 }
+
+namespace {
 
 // How a host gets this language selected.
 std::string SelectionNote(const AgentConfig& config, const std::string& language) {
@@ -178,7 +174,11 @@ std::string FormatLcid(QNCommon::LinkLcid lcid) {
 }
 
 Preview BuildPreview(const LoadedFile& file, const PreviewRequest& request) {
-    const SettingsNames names = CollectNames(file.report);
+    return BuildPreview(file, request, CollectNames(file.report));
+}
+
+Preview BuildPreview(const LoadedFile& file, const PreviewRequest& request,
+                     const SettingsNames& names) {
     Preview preview;
     preview.version = request.version;
     preview.languages = SelectLanguages(file, request, names);

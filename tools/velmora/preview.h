@@ -55,8 +55,22 @@ struct Preview {
     std::vector<std::vector<PreviewCell>> cells;  // [language][link]
 };
 
+// The language names and custom link names the settings mention, in document order.
+struct SettingsNames {
+    std::vector<std::string> languages;
+    std::vector<std::string> customLinks;
+};
+
+// From the entries the library's load met: a language that a section names, and a link key
+// that a custom link or an override names, whatever became of the entry.
+SettingsNames CollectNames(const LoadReport& report);
+
 // Over the settings the library loaded from the file, resolved by its own rules.
 Preview BuildPreview(const LoadedFile& file, const PreviewRequest& request);
+// The same over the rows and columns that names give, which may include names the file does
+// not mention: those get what the library gives any unknown name.
+Preview BuildPreview(const LoadedFile& file, const PreviewRequest& request,
+                     const SettingsNames& names);
 
 // An LCID as Windows documents them: 0x0407.
 std::string FormatLcid(QNCommon::LinkLcid lcid);
@@ -68,6 +82,9 @@ std::string OutcomeText(PreviewOutcome outcome);
 
 std::string RenderPreviewText(const Preview& preview);
 std::string RenderPreviewJson(const Preview& preview);
+std::string EscapeHtml(const std::string& text);
+// One table cell: web addresses as links, nothing else clickable.
+std::string PreviewCellHtml(const PreviewCell& cell);
 // One self-contained page: the matrix as a table, each web address a link.
 std::string RenderPreviewHtml(const Preview& preview, const std::string& title);
 

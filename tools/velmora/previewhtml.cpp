@@ -3,9 +3,8 @@
 #include "webaddress.h"
 
 namespace tool {
-namespace {
 
-std::string Escape(const std::string& text) {
+std::string EscapeHtml(const std::string& text) {
     std::string strEscaped;
     for (const char ch : text) {
         switch (ch) {
@@ -31,13 +30,13 @@ std::string Escape(const std::string& text) {
     return strEscaped;
 }
 
-std::string CellHtml(const PreviewCell& cell) {
+std::string PreviewCellHtml(const PreviewCell& cell) {
     const std::string strClass = OutcomeName(cell.outcome);
     if (cell.outcome == PreviewOutcome::Disabled || cell.outcome == PreviewOutcome::NoCustomName) {
-        return "<td class=\"" + strClass + "\">" + Escape(OutcomeText(cell.outcome)) + "</td>";
+        return "<td class=\"" + strClass + "\">" + EscapeHtml(OutcomeText(cell.outcome)) + "</td>";
     }
     const std::string strTag = cell.outcome == PreviewOutcome::Override ? "override" : "composed";
-    std::string strAddress = Escape(cell.address);
+    std::string strAddress = EscapeHtml(cell.address);
     // Only web addresses become links: a click on the page must not run or open anything else.
     if (IsWebAddress(cell.address)) {
         strAddress = "<a href=\"" + strAddress + "\">" + strAddress + "</a>";
@@ -47,6 +46,8 @@ std::string CellHtml(const PreviewCell& cell) {
     return "<td class=\"" + strClass + "\"><span class=\"tag\">" + strTag + "</span> " +
            strAddress + "</td>";
 }
+
+namespace {
 
 constexpr char kStyle[] = R"(body { font-family: sans-serif; margin: 1.5em; }
 table { border-collapse: collapse; }
@@ -63,11 +64,11 @@ th small { font-weight: normal; color: #555; }
 
 std::string RenderPreviewHtml(const Preview& preview, const std::string& title) {
     std::string strHtml = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
-    strHtml += "<title>" + Escape(title) + "</title>\n<style>\n" + kStyle + "\n</style>\n";
-    strHtml += "</head>\n<body>\n<h1>" + Escape(title) + "</h1>\n";
+    strHtml += "<title>" + EscapeHtml(title) + "</title>\n<style>\n" + kStyle + "\n</style>\n";
+    strHtml += "</head>\n<body>\n<h1>" + EscapeHtml(title) + "</h1>\n";
     strHtml += "<p>Host product version: " +
-               Escape(preview.version.empty() ? "none (composed addresses end with &v=)"
-                                              : preview.version) +
+               EscapeHtml(preview.version.empty() ? "none (composed addresses end with &v=)"
+                                                  : preview.version) +
                "</p>\n";
     strHtml +=
         "<p class=\"legend\"><span class=\"composed\">composed address</span><span "
@@ -75,16 +76,16 @@ std::string RenderPreviewHtml(const Preview& preview, const std::string& title) 
         "opens</span></p>\n";
     strHtml += "<table>\n<tr><th>Language</th>";
     for (const PreviewLink& link : preview.links) {
-        strHtml += "<th>" + Escape(link.label) + "</th>";
+        strHtml += "<th>" + EscapeHtml(link.label) + "</th>";
     }
     strHtml += "</tr>\n";
     for (std::size_t row = 0; row < preview.languages.size(); ++row) {
         const PreviewLanguage& language = preview.languages[row];
-        strHtml += "<tr><th>" + Escape(language.label) + "<br><small>product id " +
-                   std::to_string(language.productId) + "; " + Escape(language.note) +
+        strHtml += "<tr><th>" + EscapeHtml(language.label) + "<br><small>product id " +
+                   std::to_string(language.productId) + "; " + EscapeHtml(language.note) +
                    "</small></th>";
         for (const PreviewCell& cell : preview.cells[row]) {
-            strHtml += CellHtml(cell);
+            strHtml += PreviewCellHtml(cell);
         }
         strHtml += "</tr>\n";
     }
