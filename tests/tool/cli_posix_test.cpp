@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "shelltool.h"
 #include "support/elfbuilder.h"
 #include "support/pebuilder.h"
 #include "support/tempdir.h"
@@ -29,18 +30,8 @@ struct ToolRun {
     std::string err;
 };
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::string ShellQuote(const std::string& text) {
-    std::string strQuoted = "'";
-    for (const char ch : text) {
-        strQuoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-    }
-    return strQuoted + "'";
-}
+using tooltest::ReadAll;
+using tooltest::ShellQuote;
 
 class ToolTest : public ::testing::Test {
 protected:

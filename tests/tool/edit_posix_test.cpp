@@ -13,24 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "shelltool.h"
 #include "support/tempdir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::string ShellQuote(const std::string& text) {
-    std::string strQuoted = "'";
-    for (const char ch : text) {
-        strQuoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-    }
-    return strQuoted + "'";
-}
+using tooltest::ReadAll;
+using tooltest::ShellQuote;
 
 constexpr char kSettings[] = R"({
   "Domain": "https://www.example.com",

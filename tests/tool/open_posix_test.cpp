@@ -9,22 +9,13 @@
 #include <iterator>
 #include <string>
 
+#include "shelltool.h"
 #include "support/tempdir.h"
 
 namespace {
 
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::string ShellQuote(const std::string& text) {
-    std::string strQuoted = "'";
-    for (const char ch : text) {
-        strQuoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-    }
-    return strQuoted + "'";
-}
+using tooltest::ReadAll;
+using tooltest::ShellQuote;
 
 TEST(ToolOpenTest, FailsWithTheReasonWhenTheOpenerCannotBeStarted) {
     testsupport::TempDir dir;
