@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 #include "crypto/byteorder.h"
 
@@ -132,12 +133,15 @@ unsigned DecodeGroupWithInvalid(const unsigned char* group, unsigned char* out) 
 }
 
 // Decodes nText characters (no NUL among them) into out, which has room for nText / 4 * 3 + 1
-// bytes, in one pass. The text splits into runs at separators, as a tokeniser splits it: the
-// separator that ends a run is overwritten with NUL. Each run decodes in whole groups of four
-// from its start; a rest of one to three characters, or a group cut by a separator, is
-// dropped. Returns the number of bytes written.
-std::size_t DecodeRuns(char* text, std::size_t nText, unsigned char* out) {
-    auto* p = reinterpret_cast<unsigned char*>(text);
+// bytes, in one pass. The text splits into runs at separators, as a tokeniser splits it; with
+// kSplitInPlace, as the tokeniser does, the separator that ends a run is overwritten with NUL.
+// Each run decodes in whole groups of four from its start; a rest of one to three characters,
+// or a group cut by a separator, is dropped. Returns the number of bytes written.
+template <bool kSplitInPlace>
+std::size_t DecodeRuns(std::conditional_t<kSplitInPlace, char, const char>* text, std::size_t nText,
+                       unsigned char* out) {
+    using Byte = std::conditional_t<kSplitInPlace, unsigned char, const unsigned char>;
+    auto* p = reinterpret_cast<Byte*>(text);
     const unsigned char* const pEnd = p + nText;
     unsigned char* pOut = out;
     const std::uint8_t* const classOf = Base64ClassTable.data();
@@ -184,7 +188,10 @@ std::size_t DecodeRuns(char* text, std::size_t nText, unsigned char* out) {
             ++p;
         }
         if (p < pEnd) {
-            *p++ = '\0';
+            if constexpr (kSplitInPlace) {
+                *p = '\0';
+            }
+            ++p;
         }
     }
     return static_cast<std::size_t>(pOut - out);
@@ -247,7 +254,8 @@ char* Base64Decode(char* text, int* length) {
     if (pBytes == nullptr) {
         return nullptr;
     }
-    const std::size_t nBytes = DecodeRuns(text, nText, reinterpret_cast<unsigned char*>(pBytes));
+    const std::size_t nBytes =
+        DecodeRuns<true>(text, nText, reinterpret_cast<unsigned char*>(pBytes));
     pBytes[nBytes] = '\0';
     *length = static_cast<int>(nBytes);
     return pBytes;
@@ -267,12 +275,18 @@ std::string Base64EncodeText(std::string bytes) {
 }
 
 std::string Base64DecodeText(std::string text) {
+    return Base64DecodeText(text.data(), text.size());
+}
+
+std::string Base64DecodeText(const char* text, std::size_t length) {
     // The same bytes as Base64Decode, decoded straight into the result: its one allocation.
-    const std::size_t nText = std::strlen(text.c_str());
+    const void* pNul = std::memchr(text, '\0', length);
+    const std::size_t nText =
+        pNul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(pNul) - text) : length;
     if (nText == 0 || !DecodedSizeFits(nText)) {
         return std::string();
     }
     std::string strBytes(nText / 4 * 3 + 1, '\0');
-    strBytes.resize(DecodeRuns(&text[0], nText, reinterpret_cast<unsigned char*>(&strBytes[0])));
+    strBytes.resize(DecodeRuns<false>(text, nText, reinterpret_cast<unsigned char*>(&strBytes[0])));
     return strBytes;
 }

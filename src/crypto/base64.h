@@ -7,6 +7,7 @@
 #ifndef VELMORA_CRYPTO_BASE64_H
 #define VELMORA_CRYPTO_BASE64_H
 
+#include <cstddef>
 #include <string>
 
 // Encodes *length bytes into a NUL-terminated text allocated with malloc (release it with free)
@@ -25,5 +26,8 @@ std::string Base64EncodeText(std::string bytes);
 
 // The bytes of a Base64 text up to its first NUL, zero bytes included; empty for an empty text.
 std::string Base64DecodeText(std::string text);
+// The same for the first length characters of text, up to a NUL among them; the text is only
+// read, so it may be a part of a larger buffer.
+std::string Base64DecodeText(const char* text, std::size_t length);
 
 #endif  // VELMORA_CRYPTO_BASE64_H

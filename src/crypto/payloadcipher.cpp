@@ -1,9 +1,8 @@
 #include "crypto/payloadcipher.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <new>
 #include <utility>
 
 #include "crypto/aes.h"
@@ -17,18 +16,8 @@ namespace {
 constexpr unsigned kPayloadKeyBytes = 16;
 constexpr unsigned kPayloadIvBytes = 16;
 constexpr unsigned kBlockBytes = 16;
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-using WorkingBuffer = std::unique_ptr<unsigned char, FreeDeleter>;
-
-// A zero-filled working buffer of nSize bytes; sizes beyond the address space saturate, so the
-// allocation fails instead of coming back too small.
-WorkingBuffer AllocateWorkingBuffer(std::uint64_t nSize) {
-    const std::size_t nBytes = nSize > SIZE_MAX ? SIZE_MAX : static_cast<std::size_t>(nSize);
-    return WorkingBuffer(static_cast<unsigned char*>(std::calloc(nBytes, 1)));
-}
+// The room a decrypted text keeps behind it.
+constexpr unsigned kPlainTextRoom = 16;
 
 // A setting's text copied into a zeroed buffer: a shorter text is completed with zero bytes and
 // bytes beyond the buffer are not used.
@@ -38,14 +27,23 @@ void CopySetting(const char (&szSetting)[kTextSize], unsigned char* pBuffer, uns
     std::memcpy(pBuffer, szSetting, nText < nBytes ? nText : nBytes);
 }
 
-// One CBC pass with PKCS#7 padding over nLength bytes under the payload key and IV. On success
-// *out holds exactly the produced bytes; on failure it is untouched.
+// One CBC pass with PKCS#7 padding over nLength bytes under the payload key and IV, in a
+// zero-filled working buffer of nBufferSize bytes and nRoom more that becomes the result, which
+// thus keeps that room behind it. On success *out holds exactly the produced bytes; on failure
+// it is untouched.
 int RunPayloadPass(bool bEncrypt, const unsigned char* pData, unsigned nLength,
-                   std::uint64_t nBufferSize, std::string* out) {
-    const WorkingBuffer pBuffer = AllocateWorkingBuffer(nBufferSize);
-    if (!pBuffer) {
+                   std::uint64_t nBufferSize, unsigned nRoom, std::string* out) {
+    std::string strBuffer;
+    const std::uint64_t nSize = nBufferSize + nRoom;
+    if (nSize > strBuffer.max_size()) {
         return -1;
     }
+    try {
+        strBuffer.assign(static_cast<std::size_t>(nSize), '\0');
+    } catch (const std::bad_alloc&) {
+        return -1;  // the working buffer cannot be obtained
+    }
+    auto* pBuffer = reinterpret_cast<unsigned char*>(&strBuffer[0]);
     unsigned char key[32] = {};
     unsigned char iv[kPayloadIvBytes] = {};
     CopySetting(kPayloadKey, key, kPayloadKeyBytes);
@@ -63,10 +61,10 @@ int RunPayloadPass(bool bEncrypt, const unsigned char* pData, unsigned nLength,
             result = AesEncryptReset(&context);
         }
         if (result == AesOk) {
-            result = AesEncryptUpdate(&context, pData, nLength, pBuffer.get(), &nUpdate);
+            result = AesEncryptUpdate(&context, pData, nLength, pBuffer, &nUpdate);
         }
         if (result == AesOk) {
-            result = AesEncryptFinal(&context, pBuffer.get() + nUpdate, &nFinal);
+            result = AesEncryptFinal(&context, pBuffer + nUpdate, &nFinal);
         }
     } else {
         result = AesSetDecryptKey(key, kPayloadKeyBytes, &context);
@@ -74,16 +72,17 @@ int RunPayloadPass(bool bEncrypt, const unsigned char* pData, unsigned nLength,
             result = AesDecryptReset(&context);
         }
         if (result == AesOk) {
-            result = AesDecryptUpdate(&context, pData, nLength, pBuffer.get(), &nUpdate);
+            result = AesDecryptUpdate(&context, pData, nLength, pBuffer, &nUpdate);
         }
         if (result == AesOk) {
-            result = AesDecryptFinal(&context, pBuffer.get() + nUpdate, &nFinal);
+            result = AesDecryptFinal(&context, pBuffer + nUpdate, &nFinal);
         }
     }
     if (result != AesOk) {
         return -1;
     }
-    out->assign(reinterpret_cast<const char*>(pBuffer.get()), std::size_t{nUpdate} + nFinal);
+    strBuffer.resize(std::size_t{nUpdate} + nFinal);
+    out->swap(strBuffer);
     return 0;
 }
 
@@ -91,12 +90,12 @@ int RunPayloadPass(bool bEncrypt, const unsigned char* pData, unsigned nLength,
 }  // namespace crypto
 
 using crypto::kBlockBytes;
+using crypto::kPlainTextRoom;
 using crypto::RunPayloadPass;
 
 std::string DecryptText(std::string payload) {
     // A Base64 text holds no NUL; anything behind one is not part of the payload.
-    payload.resize(std::strlen(payload.c_str()));
-    const std::string strCipher = Base64DecodeText(std::move(payload));
+    const std::string strCipher = Base64DecodeText(payload.data(), payload.size());
     std::string strPlain;
     DecryptPayload(strCipher.data(), static_cast<unsigned>(strCipher.size()), &strPlain);
     return strPlain;
@@ -113,7 +112,7 @@ std::string EncryptText(std::string plain) {
 
 int DecryptPayload(const char* data, unsigned length, std::string* out) {
     return RunPayloadPass(false, reinterpret_cast<const unsigned char*>(data), length,
-                          std::uint64_t{length} + 2, out);
+                          std::uint64_t{length} + 2, kPlainTextRoom, out);
 }
 
 int EncryptPayload(const char* data, int length, std::string* out) {
@@ -122,5 +121,5 @@ int EncryptPayload(const char* data, int length, std::string* out) {
     }
     const auto nLength = static_cast<unsigned>(length);
     return RunPayloadPass(true, reinterpret_cast<const unsigned char*>(data), nLength,
-                          (std::uint64_t{nLength} / kBlockBytes + 1) * kBlockBytes + 4, out);
+                          (std::uint64_t{nLength} / kBlockBytes + 1) * kBlockBytes + 4, 0, out);
 }

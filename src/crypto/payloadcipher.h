@@ -12,6 +12,8 @@ std::string DecryptText(std::string payload);
 std::string EncryptText(std::string plain);
 
 // Decrypts length bytes of cipher text into *out. 0 on success, -1 with *out untouched on failure.
+// On success *out has room for 16 more bytes behind the plain text, so that a reader may pad it
+// (a parser's slack) without a copy.
 int DecryptPayload(const char* data, unsigned length, std::string* out);
 
 // Encrypts length bytes, PKCS#7 padded, into *out. 0 on success, -1 with *out untouched on failure.

@@ -23,24 +23,47 @@ namespace format = settingsformat;
 // AES works on blocks of 16 bytes.
 constexpr std::size_t kCipherBlockSize = 16;
 
-// Every text taken from the settings ends at its first NUL, "\u0000" included.
-std::string TextOf(const JsonValue& value) {
-    return std::string(value.GetString());
+// RapidJSON's SIMD scanning loads 16 aligned bytes at a time, so it may read up to 15 bytes past
+// the NUL that ends a text. Every text parsed here carries that many zero bytes behind it, in
+// its own allocation.
+constexpr std::size_t kParseSlack = 16;
+
+// The length of a JSON string as the reader keeps it: up to its first NUL, "\u0000" included.
+std::size_t TextLength(const JsonValue& value) {
+    const void* pNul = std::memchr(value.GetString(), '\0', value.GetStringLength());
+    return pNul != nullptr
+               ? static_cast<std::size_t>(static_cast<const char*>(pNul) - value.GetString())
+               : value.GetStringLength();
 }
 
-// The member of that name; null when there is none.
-const JsonValue* FindValue(const JsonValue& object, const char* name) {
-    const auto itMember = object.FindMember(name);
-    return itMember != object.MemberEnd() ? &itMember->value : nullptr;
+// Every text taken from the settings ends at its first NUL, "\u0000" included.
+std::string TextOf(const JsonValue& value) {
+    return std::string(value.GetString(), TextLength(value));
+}
+
+// The first member of that name, null when there is none. Names compare as RapidJSON's
+// FindMember compares them: over their whole length, so that a name holding "\u0000" matches
+// none of ours.
+template <std::size_t kNameSize>
+const JsonValue* FindValue(const JsonValue& object, const char (&name)[kNameSize]) {
+    constexpr std::size_t nName = kNameSize - 1;
+    for (auto itMember = object.MemberBegin(); itMember != object.MemberEnd(); ++itMember) {
+        if (itMember->name.GetStringLength() == nName &&
+            std::memcmp(itMember->name.GetString(), name, nName) == 0) {
+            return &itMember->value;
+        }
+    }
+    return nullptr;
 }
 
 // The text of a string member; false when the member is missing or is not a string.
-bool FindText(const JsonValue& object, const char* name, std::string* text) {
+template <std::size_t kNameSize>
+bool FindText(const JsonValue& object, const char (&name)[kNameSize], std::string* text) {
     const JsonValue* value = FindValue(object, name);
     if (value == nullptr || !value->IsString()) {
         return false;
     }
-    *text = TextOf(*value);
+    text->assign(value->GetString(), TextLength(*value));
     return true;
 }
 
@@ -53,50 +76,86 @@ SectionState StateOf(const JsonValue* value, bool isRead) {
                             : (isRead ? SectionState::Read : SectionState::WrongType);
 }
 
-void ReadProductIds(const JsonValue* value, StoredSettings* settings, LoadReport* report) {
+// The one reader of the settings. The host's load stores and reports nothing else; the tool
+// hands a report that the same code fills as it goes.
+class SettingsReader {
+public:
+    SettingsReader(StoredSettings* settings, LoadReport* report)
+        : m_settings(settings), m_report(report) {}
+
+    void ReadProductIds(const JsonValue* value);
+    void ReadHomeForShow(const JsonValue* value);
+    void ReadCustoms(const JsonValue* value);
+    void ReadAgent(const JsonValue* value);
+
+private:
+    void SetState(SectionState LoadReport::*section, SectionState state) {
+        if (m_report != nullptr) {
+            m_report->*section = state;
+        }
+    }
+    void Tell(SettingsSection section, const std::string& language, std::size_t index,
+              const std::string& key, EntryOutcome outcome) {
+        if (m_report != nullptr) {
+            m_report->entries.push_back({section, language, index, key, outcome});
+        }
+    }
+
+    StoredSettings* m_settings;
+    LoadReport* m_report;
+    // Reused for every entry, so that its texts are allocated once.
+    std::string m_strKey;
+    std::string m_strValue;
+};
+
+void SettingsReader::ReadProductIds(const JsonValue* value) {
     if (value != nullptr && value->IsObject()) {
-        report->productIds = SectionState::Read;
-        settings->isSingleProductId = false;
+        SetState(&LoadReport::productIds, SectionState::Read);
+        m_settings->isSingleProductId = false;
         for (auto itMember = value->MemberBegin(); itMember != value->MemberEnd(); ++itMember) {
             const auto& member = *itMember;
-            const std::string strLanguage = TextOf(member.name);
+            std::string strLanguage = TextOf(member.name);
             const bool isInt = member.value.IsInt();
+            Tell(SettingsSection::ProductIds, strLanguage, 0, std::string(),
+                 isInt ? EntryOutcome::Stored : EntryOutcome::NotInteger);
             if (isInt) {
-                settings->productIds[strLanguage] = member.value.GetInt();
+                m_settings->productIds.insert_or_assign(std::move(strLanguage),
+                                                        member.value.GetInt());
             }
-            report->entries.push_back({SettingsSection::ProductIds, strLanguage, 0, std::string(),
-                                       isInt ? EntryOutcome::Stored : EntryOutcome::NotInteger});
         }
     } else if (value != nullptr && value->IsInt()) {
-        report->productIds = SectionState::Single;
-        settings->isSingleProductId = true;
-        settings->singleProductId = value->GetInt();
+        SetState(&LoadReport::productIds, SectionState::Single);
+        m_settings->isSingleProductId = true;
+        m_settings->singleProductId = value->GetInt();
     } else {
-        report->productIds = StateOf(value, false);
+        SetState(&LoadReport::productIds, StateOf(value, false));
     }
 }
 
-void ReadHomeForShow(const JsonValue* value, StoredSettings* settings, LoadReport* report) {
-    report->homeForShow = StateOf(value, value != nullptr && value->IsObject());
-    if (report->homeForShow != SectionState::Read) {
+void SettingsReader::ReadHomeForShow(const JsonValue* value) {
+    const SectionState state = StateOf(value, value != nullptr && value->IsObject());
+    SetState(&LoadReport::homeForShow, state);
+    if (state != SectionState::Read) {
         VELMORA_ASSERT(false);
         return;
     }
     for (auto itMember = value->MemberBegin(); itMember != value->MemberEnd(); ++itMember) {
         const auto& member = *itMember;
-        const std::string strLanguage = TextOf(member.name);
+        std::string strLanguage = TextOf(member.name);
         const bool isString = member.value.IsString();
+        Tell(SettingsSection::HomeForShow, strLanguage, 0, std::string(),
+             isString ? EntryOutcome::Stored : EntryOutcome::NotString);
         if (isString) {
-            settings->homeForShow[strLanguage] = TextOf(member.value);
+            m_settings->homeForShow.insert_or_assign(std::move(strLanguage), TextOf(member.value));
         }
-        report->entries.push_back({SettingsSection::HomeForShow, strLanguage, 0, std::string(),
-                                   isString ? EntryOutcome::Stored : EntryOutcome::NotString});
     }
 }
 
 // The key and the value of a custom link or an override, as the reader takes them.
-EntryOutcome ReadElement(const JsonValue& element, const char* valueName, std::string* key,
-                         std::string* value) {
+template <std::size_t kNameSize>
+EntryOutcome ReadElement(const JsonValue& element, const char (&valueName)[kNameSize],
+                         std::string* key, std::string* value) {
+    key->clear();
     if (!element.IsObject()) {
         return EntryOutcome::NotObject;
     }
@@ -106,62 +165,171 @@ EntryOutcome ReadElement(const JsonValue& element, const char* valueName, std::s
     return FindText(element, valueName, value) ? EntryOutcome::Stored : EntryOutcome::NoValue;
 }
 
-void ReadCustoms(const JsonValue* value, StoredSettings* settings, LoadReport* report) {
-    report->customs = StateOf(value, value != nullptr && value->IsArray());
-    if (report->customs == SectionState::WrongType) {
+void SettingsReader::ReadCustoms(const JsonValue* value) {
+    const SectionState state = StateOf(value, value != nullptr && value->IsArray());
+    SetState(&LoadReport::customs, state);
+    if (state == SectionState::WrongType) {
         VELMORA_ASSERT(false);
     }
-    if (report->customs != SectionState::Read) {
+    if (state != SectionState::Read) {
         return;
     }
     std::size_t index = 0;
     for (auto itElement = value->Begin(); itElement != value->End(); ++itElement, ++index) {
-        std::string strKey;
-        std::string strParameter;
         const EntryOutcome outcome =
-            ReadElement(*itElement, format::kParameter, &strKey, &strParameter);
+            ReadElement(*itElement, format::kParameter, &m_strKey, &m_strValue);
+        Tell(SettingsSection::Customs, std::string(), index, m_strKey, outcome);
         if (outcome == EntryOutcome::Stored) {
-            settings->customs[strKey] = strParameter;
+            m_settings->customs.insert_or_assign(m_strKey, m_strValue);
         }
-        report->entries.push_back(
-            {SettingsSection::Customs, std::string(), index, strKey, outcome});
     }
 }
 
-void ReadAgent(const JsonValue* value, StoredSettings* settings, LoadReport* report) {
-    report->agent = StateOf(value, value != nullptr && value->IsObject());
-    if (report->agent == SectionState::WrongType) {
+void SettingsReader::ReadAgent(const JsonValue* value) {
+    const SectionState state = StateOf(value, value != nullptr && value->IsObject());
+    SetState(&LoadReport::agent, state);
+    if (state == SectionState::WrongType) {
         VELMORA_ASSERT(false);
     }
-    if (report->agent != SectionState::Read) {
+    if (state != SectionState::Read) {
         return;
     }
     for (auto itMember = value->MemberBegin(); itMember != value->MemberEnd(); ++itMember) {
         const auto& member = *itMember;
         const std::string strLanguage = TextOf(member.name);
         if (!member.value.IsArray()) {
-            report->entries.push_back(
-                {SettingsSection::Agent, strLanguage, 0, std::string(), EntryOutcome::NotArray});
+            Tell(SettingsSection::Agent, strLanguage, 0, std::string(), EntryOutcome::NotArray);
             continue;
         }
         if (member.value.Empty()) {
-            report->entries.push_back(
-                {SettingsSection::Agent, strLanguage, 0, std::string(), EntryOutcome::NoOverrides});
+            Tell(SettingsSection::Agent, strLanguage, 0, std::string(), EntryOutcome::NoOverrides);
         }
         std::size_t index = 0;
         for (auto itElement = member.value.Begin(); itElement != member.value.End();
              ++itElement, ++index) {
-            std::string strKey;
-            std::string strAddress;
             const EntryOutcome outcome =
-                ReadElement(*itElement, format::kAddress, &strKey, &strAddress);
-            if (outcome == EntryOutcome::Stored) {
-                settings->agentAddresses[format::OverrideKey(strLanguage, strKey)] = strAddress;
+                ReadElement(*itElement, format::kAddress, &m_strKey, &m_strValue);
+            Tell(SettingsSection::Agent, strLanguage, index, m_strKey, outcome);
+            if (outcome != EntryOutcome::Stored) {
+                continue;
             }
-            report->entries.push_back(
-                {SettingsSection::Agent, strLanguage, index, strKey, outcome});
+            m_settings->agentAddresses.insert_or_assign(format::OverrideKey(strLanguage, m_strKey),
+                                                        m_strValue);
         }
     }
+}
+
+// Reads a settings text that ends in kParseSlack zero bytes, up to its first NUL. Stores
+// nothing unless it is a JSON object with a string domain.
+void ReadSettingsBuffer(std::string* text, StoredSettings* settings, LoadReport* report) {
+    JsonDocument doc;
+    doc.ParseInsitu<rapidjson::kParseIterativeFlag>(&(*text)[0]);
+    const JsonValue* domain = nullptr;
+    LoadStop stop = LoadStop::Stored;
+    if (doc.HasParseError()) {
+        stop = LoadStop::SettingsSyntax;
+        if (report != nullptr) {
+            report->parseError = ParseErrorOf(doc);
+        }
+    } else if (!doc.IsObject()) {
+        stop = LoadStop::SettingsNotObject;
+    } else if ((domain = FindValue(doc, format::kDomain)) == nullptr) {
+        stop = LoadStop::NoDomain;
+    } else if (!domain->IsString()) {
+        stop = LoadStop::DomainNotString;
+    }
+    if (report != nullptr) {
+        report->stop = stop;
+    }
+    if (stop != LoadStop::Stored) {
+        return;
+    }
+    settings->domain.assign(domain->GetString(), TextLength(*domain));
+    SettingsReader reader(settings, report);
+    reader.ReadProductIds(FindValue(doc, format::kProductIds));
+    reader.ReadHomeForShow(FindValue(doc, format::kHomeForShow));
+    reader.ReadCustoms(FindValue(doc, format::kCustoms));
+    reader.ReadAgent(FindValue(doc, format::kAgent));
+}
+
+// Reads a settings text up to its first NUL: the decrypted payload, which has room for the
+// slack behind it, or a plain settings document.
+void ReadSettingsText(std::string text, StoredSettings* settings, LoadReport* report) {
+    if (report != nullptr) {
+        report->settings = text;
+    }
+    text.append(kParseSlack, '\0');
+    ReadSettingsBuffer(&text, settings, report);
+}
+
+// The cipher text of a configuration file's payload, from the file's bytes; false when the
+// reader finds no payload string.
+bool ReadPayload(std::string content, std::string* cipher, LoadReport* report) {
+    if (report != nullptr) {
+        report->cut = format::FindReaderCut(content);
+        report->outerText = format::ReaderText(content);
+    }
+    // The document is parsed in place of the bytes: the same grammar, without a copy of every
+    // string (the payload above all) into the document.
+    format::MakeReaderText(&content);
+    content.append(kParseSlack, '\0');
+    JsonDocument newDoc;
+    newDoc.ParseInsitu<rapidjson::kParseIterativeFlag>(&content[0]);
+    const JsonValue* payload = nullptr;
+    LoadStop stop = LoadStop::Stored;
+    if (newDoc.HasParseError()) {
+        stop = LoadStop::OuterSyntax;
+    } else if (!newDoc.IsObject()) {
+        stop = LoadStop::OuterNotObject;
+    } else if ((payload = FindValue(newDoc, format::kPayload)) == nullptr) {
+        stop = LoadStop::NoPayload;
+    } else if (!payload->IsString()) {
+        stop = LoadStop::PayloadNotString;
+    }
+    if (report != nullptr) {
+        report->stop = stop;
+        if (stop == LoadStop::OuterSyntax) {
+            report->parseError = ParseErrorOf(newDoc);
+        } else if (stop == LoadStop::NoPayload) {
+            for (auto itMember = newDoc.MemberBegin(); itMember != newDoc.MemberEnd(); ++itMember) {
+                report->outerMembers.emplace_back(itMember->name.GetString(),
+                                                  itMember->name.GetStringLength());
+            }
+        }
+    }
+    if (stop != LoadStop::Stored) {
+        VELMORA_ASSERT(false);
+        return false;
+    }
+    // Decoded straight from the parsed string.
+    const std::size_t nPayload = TextLength(*payload);
+    *cipher = Base64DecodeText(payload->GetString(), nPayload);
+    if (report != nullptr) {
+        report->payload.assign(payload->GetString(), nPayload);
+        report->payloadCut = nPayload < payload->GetStringLength();
+        report->cipherSize = cipher->size();
+    }
+    return true;
+}
+
+// The one reader of a configuration file's bytes, for the host's load (no report) and the tool's.
+void ReadConfigContent(std::string content, StoredSettings* settings, LoadReport* report) {
+    std::string strCipher;
+    // The bytes and their document are released before the settings are read: memory stays
+    // within a few copies of the file.
+    if (!ReadPayload(std::move(content), &strCipher, report)) {
+        return;
+    }
+    std::string strPlain;
+    if (DecryptPayload(strCipher.data(), static_cast<unsigned>(strCipher.size()), &strPlain) != 0) {
+        if (report != nullptr) {
+            report->stop = strCipher.size() % kCipherBlockSize != 0 ? LoadStop::NotWholeBlocks
+                                                                    : LoadStop::BadPadding;
+        }
+        return;
+    }
+    std::string().swap(strCipher);
+    ReadSettingsText(std::move(strPlain), settings, report);
 }
 
 // Closes the file however the read ends.
@@ -197,8 +365,10 @@ std::string ReadWholeFile(const std::wstring& path) {
         static_cast<std::uint64_t>(size.QuadPart) > kMaxSize) {
         return std::string();
     }
-    // One byte more than the file should hold, to see its end.
-    std::string content(static_cast<std::size_t>(size.QuadPart) + 1, '\0');
+    // One byte more than the file should hold, to see its end, and room for the parser's
+    // slack behind the text.
+    std::string content(static_cast<std::size_t>(size.QuadPart) + 1 + kParseSlack, '\0');
+    content.resize(static_cast<std::size_t>(size.QuadPart) + 1);
     std::size_t nRead = 0;
     for (;;) {
         if (nRead == content.size()) {
@@ -247,7 +417,7 @@ AgentConfig AgentConfig::FromConfigFile(std::wstring path) {
 
 AgentConfig AgentConfig::FromConfigContent(std::string content) {
     AgentConfig config{NoLoad{}};
-    config.LoadConfigContent(std::move(content));
+    ReadConfigContent(std::move(content), &config.m_settings, nullptr);
     return config;
 }
 
@@ -271,88 +441,22 @@ void AgentConfig::LoadConfigBesideHost(std::wstring hostPath) {
 }
 
 void AgentConfig::LoadConfigFile(std::wstring path) {
-    LoadConfigContent(ReadWholeFile(path));
+    ReadConfigContent(ReadWholeFile(path), &m_settings, nullptr);
 }
 
 LoadReport AgentConfig::LoadConfigContent(std::string content) {
     LoadReport report;
-    report.cut = format::FindReaderCut(content);
-    report.outerText = format::ReaderText(content);
-    // The bytes are not needed past their text: memory stays within a few copies of the file.
-    std::string().swap(content);
-    // Both documents are parsed in place, in texts of our own: the same grammar, without a
-    // copy of every string (the payload above all) into the document.
-    std::string strText = report.outerText;
-    JsonDocument newDoc;
-    newDoc.ParseInsitu<rapidjson::kParseIterativeFlag>(&strText[0]);
-    const JsonValue* payload = nullptr;
-    if (newDoc.HasParseError()) {
-        report.stop = LoadStop::OuterSyntax;
-        report.parseError = ParseErrorOf(newDoc);
-    } else if (!newDoc.IsObject()) {
-        report.stop = LoadStop::OuterNotObject;
-    } else if ((payload = FindValue(newDoc, format::kPayload)) == nullptr) {
-        report.stop = LoadStop::NoPayload;
-    } else if (!payload->IsString()) {
-        report.stop = LoadStop::PayloadNotString;
-    }
-    if (report.stop == LoadStop::NoPayload) {
-        for (auto itMember = newDoc.MemberBegin(); itMember != newDoc.MemberEnd(); ++itMember) {
-            report.outerMembers.emplace_back(itMember->name.GetString(),
-                                             itMember->name.GetStringLength());
-        }
-    }
-    if (report.stop != LoadStop::Stored) {
-        VELMORA_ASSERT(false);
-        return report;
-    }
-    report.payload = TextOf(*payload);
-    report.payloadCut = report.payload.size() < payload->GetStringLength();
-    const std::string strCipher = Base64DecodeText(report.payload);
-    report.cipherSize = strCipher.size();
-    std::string strPlain;
-    if (DecryptPayload(strCipher.data(), static_cast<unsigned>(strCipher.size()), &strPlain) != 0) {
-        report.stop = strCipher.size() % kCipherBlockSize != 0 ? LoadStop::NotWholeBlocks
-                                                               : LoadStop::BadPadding;
-        return report;
-    }
-    LoadReport settingsReport = LoadSettings(std::move(strPlain));
-    settingsReport.cut = report.cut;
-    settingsReport.outerText = std::move(report.outerText);
-    settingsReport.payload = std::move(report.payload);
-    settingsReport.payloadCut = report.payloadCut;
-    settingsReport.cipherSize = report.cipherSize;
-    return settingsReport;
+    ReadConfigContent(std::move(content), &m_settings, &report);
+    return report;
 }
 
 void AgentConfig::ReadSettings(std::string text) {
-    LoadSettings(std::move(text));
+    ReadSettingsText(std::move(text), &m_settings, nullptr);
 }
 
 LoadReport AgentConfig::LoadSettings(std::string text) {
     LoadReport report;
-    report.settings = text;
-    JsonDocument doc;
-    doc.ParseInsitu<rapidjson::kParseIterativeFlag>(&text[0]);
-    const JsonValue* domain = nullptr;
-    if (doc.HasParseError()) {
-        report.stop = LoadStop::SettingsSyntax;
-        report.parseError = ParseErrorOf(doc);
-    } else if (!doc.IsObject()) {
-        report.stop = LoadStop::SettingsNotObject;
-    } else if ((domain = FindValue(doc, format::kDomain)) == nullptr) {
-        report.stop = LoadStop::NoDomain;
-    } else if (!domain->IsString()) {
-        report.stop = LoadStop::DomainNotString;
-    }
-    if (report.stop != LoadStop::Stored) {
-        return report;
-    }
-    m_settings.domain = TextOf(*domain);
-    ReadProductIds(FindValue(doc, format::kProductIds), &m_settings, &report);
-    ReadHomeForShow(FindValue(doc, format::kHomeForShow), &m_settings, &report);
-    ReadCustoms(FindValue(doc, format::kCustoms), &m_settings, &report);
-    ReadAgent(FindValue(doc, format::kAgent), &m_settings, &report);
+    ReadSettingsText(std::move(text), &m_settings, &report);
     return report;
 }
 

@@ -64,22 +64,42 @@ ReaderCut FindReaderCut(const std::string& content) {
 }
 
 std::string ReaderText(const std::string& content) {
-    const char* const pBegin = content.data();
     const ReaderCut cut = FindReaderCut(content);
-    const char* const pEnd = pBegin + (cut.cut ? cut.offset : content.size());
-    // Copied in stretches between the CRs that begin a CR LF.
-    std::string text;
-    text.reserve(static_cast<std::size_t>(pEnd - pBegin));
-    const char* pStretch = pBegin;
-    while (const void* pFound =
-               std::memchr(pStretch, '\r', static_cast<std::size_t>(pEnd - pStretch))) {
-        const char* pCr = static_cast<const char*>(pFound);
-        const bool bCrLf = pCr + 1 < pEnd && pCr[1] == '\n';
-        text.append(pStretch, bCrLf ? pCr : pCr + 1);
-        pStretch = pCr + 1;
-    }
-    text.append(pStretch, pEnd);
+    std::string text(content, 0, cut.cut ? cut.offset : content.size());
+    MakeReaderText(&text);
     return text;
+}
+
+void MakeReaderText(std::string* content) {
+    const ReaderCut cut = FindReaderCut(*content);
+    if (cut.cut) {
+        content->resize(cut.offset);
+    }
+    // Stretches between the CRs that begin a CR LF move down over the dropped CRs.
+    char* const pBegin = &(*content)[0];
+    const char* const pEnd = pBegin + content->size();
+    char* pWrite = pBegin;
+    const char* pStretch = pBegin;
+    const char* pSearch = pBegin;
+    while (const void* pFound =
+               std::memchr(pSearch, '\r', static_cast<std::size_t>(pEnd - pSearch))) {
+        const char* pCr = static_cast<const char*>(pFound);
+        pSearch = pCr + 1;
+        if (pSearch == pEnd || *pSearch != '\n') {
+            continue;  // a CR alone stays
+        }
+        const auto nStretch = static_cast<std::size_t>(pCr - pStretch);
+        if (pWrite != pStretch) {
+            std::memmove(pWrite, pStretch, nStretch);
+        }
+        pWrite += nStretch;
+        pStretch = pSearch;
+    }
+    const auto nRest = static_cast<std::size_t>(pEnd - pStretch);
+    if (pWrite != pStretch) {
+        std::memmove(pWrite, pStretch, nRest);
+    }
+    content->resize(static_cast<std::size_t>(pWrite - pBegin) + nRest);
 }
 
 }  // namespace settingsformat

@@ -79,6 +79,8 @@ ReaderCut FindReaderCut(const std::string& content);
 
 // The bytes as the JSON reader sees them: up to the cut, with each CR LF read as LF.
 std::string ReaderText(const std::string& content);
+// The same text made in place of the bytes, without a copy.
+void MakeReaderText(std::string* content);
 
 }  // namespace settingsformat
 
