@@ -8,12 +8,14 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "integration/failingnew.h"
 #include "integration/hostenv.h"
 #include "public/jsonallocator.h"
 #include "public/linkmanager.h"
 #include "rapidjson/document.h"
+#include "support/testsupport.h"
 #include "support/workedexample.h"
 #include "velmora/ILinkManager.h"
 
@@ -101,6 +103,7 @@ TEST_F(LinkManagerFirewall, ConstructionThatRunsOutOfMemoryKeepsTheInitialSettin
 
 // The allocations of one parse, counted.
 long CountParseAllocations(std::string text) {
+    text = testsupport::WithParseSlack(std::move(text));
     failingnew::Arm(-1);
     {
         JsonDocument document;
@@ -124,7 +127,7 @@ TEST_F(LinkManagerFirewall, ParseThatRunsOutOfMemoryThrowsBadAlloc) {
     const std::string settings = testsupport::kWorkedExampleSettings;
     long failAt = 0;
     for (;; ++failAt) {
-        std::string text = settings;
+        std::string text = testsupport::WithParseSlack(settings);
         bool bThrew = false;
         bool bParsed = false;
         failingnew::Arm(failAt);

@@ -9,6 +9,7 @@
 #include "base/debugassert.h"
 #include "crypto/payloadcipher.h"
 #include "rapidjson/document.h"
+#include "support/testsupport.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ std::string TextModeView(const std::string& content) {
 void PreviousAgentConfig::LoadConfigContent(std::string content) {
     // Both documents are parsed in place, in texts of our own: the same grammar, without a
     // copy of every string (the payload above all) into the document.
-    std::string strText = TextModeView(content);
+    std::string strText = testsupport::WithParseSlack(TextModeView(content));
     rapidjson::Document newDoc;
     newDoc.ParseInsitu<rapidjson::kParseIterativeFlag>(&strText[0]);
     if (newDoc.HasParseError()) {
@@ -77,6 +78,7 @@ void PreviousAgentConfig::LoadConfigContent(std::string content) {
 }
 
 void PreviousAgentConfig::ReadSettings(std::string text) {
+    text = testsupport::WithParseSlack(std::move(text));
     rapidjson::Document doc;
     doc.ParseInsitu<rapidjson::kParseIterativeFlag>(&text[0]);
     if (doc.HasParseError() || !doc.IsObject()) {

@@ -7,6 +7,13 @@
 
 namespace testsupport {
 
+// RapidJSON's SIMD scanning loads 16 aligned bytes at a time and may read up to 15 bytes past
+// the NUL that ends a text; a text parsed up to its NUL needs that many zero bytes behind it.
+inline std::string WithParseSlack(std::string text) {
+    text.append(16, '\0');
+    return text;
+}
+
 // Records the debug assertions raised while it lives, instead of printing them.
 class AssertionRecorder {
 public:

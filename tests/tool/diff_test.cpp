@@ -155,7 +155,7 @@ TEST_F(DiffTest, JsonHoldsEachChangeWithNothingOpensAsNull) {
         tooltest::Velmora({"diff", "--format", "json", strOld, strNew});
     EXPECT_EQ(outcome.status, 1) << outcome.err;
     rapidjson::Document document;
-    document.Parse(outcome.out.c_str());
+    document.Parse(outcome.out.c_str(), outcome.out.size());
     ASSERT_FALSE(document.HasParseError()) << rapidjson::GetParseError_En(document.GetParseError());
     const rapidjson::Value& links = document["links"];
     ASSERT_EQ(links.Size(), 10u) << outcome.out;
