@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "base/debugassert.h"
@@ -28,17 +29,23 @@ constexpr std::size_t kCipherBlockSize = 16;
 // its own allocation.
 constexpr std::size_t kParseSlack = 16;
 
-// The length of a JSON string as the reader keeps it: up to its first NUL, "\u0000" included.
-std::size_t TextLength(const JsonValue& value) {
-    const void* pNul = std::memchr(value.GetString(), '\0', value.GetStringLength());
-    return pNul != nullptr
-               ? static_cast<std::size_t>(static_cast<const char*>(pNul) - value.GetString())
-               : value.GetStringLength();
-}
-
-// Every text taken from the settings ends at its first NUL, "\u0000" included.
-std::string TextOf(const JsonValue& value) {
-    return std::string(value.GetString(), TextLength(value));
+// A JSON string as the reader keeps every text of the settings: up to its first NUL, "\u0000"
+// included. In-situ strings end in a NUL of their own, so a short one is scanned in place.
+std::string_view TextOf(const JsonValue& value) {
+    constexpr rapidjson::SizeType kShortText = 64;
+    const char* const pText = value.GetString();
+    const rapidjson::SizeType nLength = value.GetStringLength();
+    if (nLength > kShortText) {
+        const void* pNul = std::memchr(pText, '\0', nLength);
+        return std::string_view(pText, pNul != nullptr ? static_cast<std::size_t>(
+                                                             static_cast<const char*>(pNul) - pText)
+                                                       : nLength);
+    }
+    std::size_t nText = 0;
+    while (nText < nLength && pText[nText] != '\0') {
+        ++nText;
+    }
+    return std::string_view(pText, nText);
 }
 
 // The first member of that name, null when there is none. Names compare as RapidJSON's
@@ -58,12 +65,12 @@ const JsonValue* FindValue(const JsonValue& object, const char (&name)[kNameSize
 
 // The text of a string member; false when the member is missing or is not a string.
 template <std::size_t kNameSize>
-bool FindText(const JsonValue& object, const char (&name)[kNameSize], std::string* text) {
+bool FindText(const JsonValue& object, const char (&name)[kNameSize], std::string_view* text) {
     const JsonValue* value = FindValue(object, name);
     if (value == nullptr || !value->IsString()) {
         return false;
     }
-    text->assign(value->GetString(), TextLength(*value));
+    *text = TextOf(*value);
     return true;
 }
 
@@ -94,33 +101,33 @@ private:
             m_report->*section = state;
         }
     }
-    void Tell(SettingsSection section, const std::string& language, std::size_t index,
-              const std::string& key, EntryOutcome outcome) {
+    void Tell(SettingsSection section, std::string_view language, std::size_t index,
+              std::string_view key, EntryOutcome outcome) {
         if (m_report != nullptr) {
-            m_report->entries.push_back({section, language, index, key, outcome});
+            m_report->entries.push_back(
+                {section, std::string(language), index, std::string(key), outcome});
         }
     }
 
     StoredSettings* m_settings;
     LoadReport* m_report;
-    // Reused for every entry, so that its texts are allocated once.
-    std::string m_strKey;
-    std::string m_strValue;
+    // The key of the override being stored, its buffer reused.
+    std::string m_strOverrideKey;
 };
 
 void SettingsReader::ReadProductIds(const JsonValue* value) {
     if (value != nullptr && value->IsObject()) {
         SetState(&LoadReport::productIds, SectionState::Read);
         m_settings->isSingleProductId = false;
+        m_settings->productIds.Reserve(m_settings->productIds.Size() + value->MemberCount());
         for (auto itMember = value->MemberBegin(); itMember != value->MemberEnd(); ++itMember) {
             const auto& member = *itMember;
-            std::string strLanguage = TextOf(member.name);
+            const std::string_view language = TextOf(member.name);
             const bool isInt = member.value.IsInt();
-            Tell(SettingsSection::ProductIds, strLanguage, 0, std::string(),
+            Tell(SettingsSection::ProductIds, language, 0, std::string_view(),
                  isInt ? EntryOutcome::Stored : EntryOutcome::NotInteger);
             if (isInt) {
-                m_settings->productIds.insert_or_assign(std::move(strLanguage),
-                                                        member.value.GetInt());
+                m_settings->productIds.Set(language, member.value.GetInt());
             }
         }
     } else if (value != nullptr && value->IsInt()) {
@@ -139,14 +146,15 @@ void SettingsReader::ReadHomeForShow(const JsonValue* value) {
         VELMORA_ASSERT(false);
         return;
     }
+    m_settings->homeForShow.Reserve(m_settings->homeForShow.Size() + value->MemberCount());
     for (auto itMember = value->MemberBegin(); itMember != value->MemberEnd(); ++itMember) {
         const auto& member = *itMember;
-        std::string strLanguage = TextOf(member.name);
+        const std::string_view language = TextOf(member.name);
         const bool isString = member.value.IsString();
-        Tell(SettingsSection::HomeForShow, strLanguage, 0, std::string(),
+        Tell(SettingsSection::HomeForShow, language, 0, std::string_view(),
              isString ? EntryOutcome::Stored : EntryOutcome::NotString);
         if (isString) {
-            m_settings->homeForShow.insert_or_assign(std::move(strLanguage), TextOf(member.value));
+            m_settings->homeForShow.SetText(language, TextOf(member.value));
         }
     }
 }
@@ -154,8 +162,8 @@ void SettingsReader::ReadHomeForShow(const JsonValue* value) {
 // The key and the value of a custom link or an override, as the reader takes them.
 template <std::size_t kNameSize>
 EntryOutcome ReadElement(const JsonValue& element, const char (&valueName)[kNameSize],
-                         std::string* key, std::string* value) {
-    key->clear();
+                         std::string_view* key, std::string_view* value) {
+    *key = std::string_view();
     if (!element.IsObject()) {
         return EntryOutcome::NotObject;
     }
@@ -174,13 +182,15 @@ void SettingsReader::ReadCustoms(const JsonValue* value) {
     if (state != SectionState::Read) {
         return;
     }
+    m_settings->customs.Reserve(m_settings->customs.Size() + value->Size());
     std::size_t index = 0;
     for (auto itElement = value->Begin(); itElement != value->End(); ++itElement, ++index) {
-        const EntryOutcome outcome =
-            ReadElement(*itElement, format::kParameter, &m_strKey, &m_strValue);
-        Tell(SettingsSection::Customs, std::string(), index, m_strKey, outcome);
+        std::string_view key;
+        std::string_view parameter;
+        const EntryOutcome outcome = ReadElement(*itElement, format::kParameter, &key, &parameter);
+        Tell(SettingsSection::Customs, std::string_view(), index, key, outcome);
         if (outcome == EntryOutcome::Stored) {
-            m_settings->customs.insert_or_assign(m_strKey, m_strValue);
+            m_settings->customs.SetText(key, parameter);
         }
     }
 }
@@ -194,27 +204,33 @@ void SettingsReader::ReadAgent(const JsonValue* value) {
     if (state != SectionState::Read) {
         return;
     }
+    std::size_t nOverrides = m_settings->agentAddresses.Size();
+    for (auto itMember = value->MemberBegin(); itMember != value->MemberEnd(); ++itMember) {
+        nOverrides += itMember->value.IsArray() ? itMember->value.Size() : 0;
+    }
+    m_settings->agentAddresses.Reserve(nOverrides);
     for (auto itMember = value->MemberBegin(); itMember != value->MemberEnd(); ++itMember) {
         const auto& member = *itMember;
-        const std::string strLanguage = TextOf(member.name);
+        const std::string_view language = TextOf(member.name);
         if (!member.value.IsArray()) {
-            Tell(SettingsSection::Agent, strLanguage, 0, std::string(), EntryOutcome::NotArray);
+            Tell(SettingsSection::Agent, language, 0, std::string_view(), EntryOutcome::NotArray);
             continue;
         }
         if (member.value.Empty()) {
-            Tell(SettingsSection::Agent, strLanguage, 0, std::string(), EntryOutcome::NoOverrides);
+            Tell(SettingsSection::Agent, language, 0, std::string_view(),
+                 EntryOutcome::NoOverrides);
         }
         std::size_t index = 0;
         for (auto itElement = member.value.Begin(); itElement != member.value.End();
              ++itElement, ++index) {
-            const EntryOutcome outcome =
-                ReadElement(*itElement, format::kAddress, &m_strKey, &m_strValue);
-            Tell(SettingsSection::Agent, strLanguage, index, m_strKey, outcome);
-            if (outcome != EntryOutcome::Stored) {
-                continue;
+            std::string_view key;
+            std::string_view address;
+            const EntryOutcome outcome = ReadElement(*itElement, format::kAddress, &key, &address);
+            Tell(SettingsSection::Agent, language, index, key, outcome);
+            if (outcome == EntryOutcome::Stored) {
+                format::MakeOverrideKey(language, key, &m_strOverrideKey);
+                m_settings->agentAddresses.SetText(m_strOverrideKey, address);
             }
-            m_settings->agentAddresses.insert_or_assign(format::OverrideKey(strLanguage, m_strKey),
-                                                        m_strValue);
         }
     }
 }
@@ -244,7 +260,7 @@ void ReadSettingsBuffer(std::string* text, StoredSettings* settings, LoadReport*
     if (stop != LoadStop::Stored) {
         return;
     }
-    settings->domain.assign(domain->GetString(), TextLength(*domain));
+    settings->domain.assign(TextOf(*domain));
     SettingsReader reader(settings, report);
     reader.ReadProductIds(FindValue(doc, format::kProductIds));
     reader.ReadHomeForShow(FindValue(doc, format::kHomeForShow));
@@ -302,11 +318,11 @@ bool ReadPayload(std::string content, std::string* cipher, LoadReport* report) {
         return false;
     }
     // Decoded straight from the parsed string.
-    const std::size_t nPayload = TextLength(*payload);
-    *cipher = Base64DecodeText(payload->GetString(), nPayload);
+    const std::string_view payloadText = TextOf(*payload);
+    *cipher = Base64DecodeText(payloadText.data(), payloadText.size());
     if (report != nullptr) {
-        report->payload.assign(payload->GetString(), nPayload);
-        report->payloadCut = nPayload < payload->GetStringLength();
+        report->payload.assign(payloadText);
+        report->payloadCut = payloadText.size() < payload->GetStringLength();
         report->cipherSize = cipher->size();
     }
     return true;
@@ -468,28 +484,29 @@ int AgentConfig::GetProductIdByLanguage(std::string language) const {
     if (m_settings.isSingleProductId) {
         return m_settings.singleProductId;
     }
-    const auto itId = m_settings.productIds.find(language);
-    return itId != m_settings.productIds.end() ? itId->second : 0;
+    const std::int32_t* id = m_settings.productIds.Find(language);
+    return id != nullptr ? *id : 0;
 }
 
 std::string AgentConfig::GetHomeForShowByLanguage(std::string language) const {
-    auto itText = m_settings.homeForShow.find(language);
-    if (itText == m_settings.homeForShow.end()) {
-        itText = m_settings.homeForShow.find(format::kBase);
+    std::string_view text;
+    if (m_settings.homeForShow.FindText(language, &text) ||
+        m_settings.homeForShow.FindText(format::kBase, &text)) {
+        return std::string(text);
     }
-    return itText != m_settings.homeForShow.end() ? itText->second : std::string();
+    return std::string();
 }
 
 std::string AgentConfig::GetAgentAddress(std::string language, std::string key) const {
-    const auto& addresses = m_settings.agentAddresses;
-    auto itAddress = addresses.find(format::LanguageOverrideKey(language, key));
-    if (itAddress == addresses.end()) {
-        itAddress = addresses.find(key);
+    std::string_view address;
+    if (m_settings.agentAddresses.FindText(format::LanguageOverrideKey(language, key), &address) ||
+        m_settings.agentAddresses.FindText(key, &address)) {
+        return std::string(address);
     }
-    return itAddress != addresses.end() ? itAddress->second : std::string();
+    return std::string();
 }
 
 std::string AgentConfig::GetCustomParameter(std::string key) const {
-    const auto itParameter = m_settings.customs.find(key);
-    return itParameter != m_settings.customs.end() ? itParameter->second : std::string();
+    std::string_view parameter;
+    return m_settings.customs.FindText(key, &parameter) ? std::string(parameter) : std::string();
 }

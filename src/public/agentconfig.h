@@ -5,20 +5,20 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 
 #include "public/loadreport.h"
+#include "public/textmap.h"
 
 // Everything a load stores.
 struct StoredSettings {
     std::string domain;
     bool isSingleProductId = false;
-    std::map<std::string, std::int32_t> productIds;
+    TextMap<std::int32_t> productIds;
     std::int32_t singleProductId = 0;
-    std::map<std::string, std::string> customs;
-    std::map<std::string, std::string> agentAddresses;  // by settingsformat::OverrideKey
-    std::map<std::string, std::string> homeForShow;
+    TextMap<TextSpan> customs;
+    TextMap<TextSpan> agentAddresses;  // by settingsformat::OverrideKey
+    TextMap<TextSpan> homeForShow;
 };
 
 class AgentConfig {

@@ -24,12 +24,25 @@ const LinkKind kLinkKinds[kBuiltInKindCount] = {
     {QNCommon::LinkCustomerCenter, "CustomerCenter", "a=ds"},
 };
 
-std::string LanguageOverrideKey(const std::string& language, const std::string& key) {
-    return language + "_" + key;
+std::string LanguageOverrideKey(std::string_view language, std::string_view key) {
+    std::string strKey;
+    strKey.reserve(language.size() + 1 + key.size());
+    strKey.append(language).append(1, '_').append(key);
+    return strKey;
 }
 
-std::string OverrideKey(const std::string& language, const std::string& key) {
-    return language == kBase ? key : LanguageOverrideKey(language, key);
+std::string OverrideKey(std::string_view language, std::string_view key) {
+    std::string strKey;
+    MakeOverrideKey(language, key, &strKey);
+    return strKey;
+}
+
+void MakeOverrideKey(std::string_view language, std::string_view key, std::string* storedKey) {
+    if (language == kBase) {
+        storedKey->assign(key);
+    } else {
+        storedKey->assign(language).append(1, '_').append(key);
+    }
 }
 
 std::string LanguageNameOf(QNCommon::LinkLcid lcid) {

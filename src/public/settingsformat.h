@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "velmora/ILinkManager.h"
 
@@ -37,10 +38,12 @@ constexpr char kBase[] = "Base";
 constexpr char kDisable[] = "Disable";
 
 // The key an override of a language is stored under, and looked up first: language + "_" + key.
-std::string LanguageOverrideKey(const std::string& language, const std::string& key);
+std::string LanguageOverrideKey(std::string_view language, std::string_view key);
 // The key an override is stored under: the link key alone for the fallback language kBase
 // (what a lookup falls back to), else LanguageOverrideKey.
-std::string OverrideKey(const std::string& language, const std::string& key);
+std::string OverrideKey(std::string_view language, std::string_view key);
+// OverrideKey written into *storedKey, whose buffer is reused.
+void MakeOverrideKey(std::string_view language, std::string_view key, std::string* storedKey);
 
 // LCID 9: language-neutral English, the language until SetLanguage succeeds.
 constexpr QNCommon::LinkLcid kInitialLcid = 9;

@@ -131,6 +131,34 @@ TEST(AgentConfigLookups, EscapedNulEndsNamesAndValues) {
     EXPECT_EQ(config.GetCustomParameter("Fo"), "a=");
 }
 
+// A name is looked for over its whole length: one that holds "\u0000" is not the name that
+// precedes the NUL, though it is stored cut there.
+TEST(AgentConfigLookups, NamesHoldingAnEscapedNulAreNotTheNamesLookedFor) {
+    const std::string strSettings = R"({
+      "Domain\u0000": "cut", "Domain": "real",
+      "ProdutctIds": {"English": 1},
+      "HomeForShow\u0000": {"Base": "not read"},
+      "HomeForShow": {"Base\u0000x": "base text"},
+      "Customs": [{"key\u0000": "A", "key": "B", "Parameter\u0000": "no", "Parameter": "yes"},
+                  {"key\u0000": "C", "Parameter": "no key"}],
+      "Agent": {"Base\u0000German": [{"key": "Buy", "address": "base buy"}], "Agent": []}
+    })";
+    const AgentConfig config = AgentConfig::FromSettings(strSettings);
+    EXPECT_EQ(config.GetDomain(), "real");
+    EXPECT_EQ(config.GetHomeForShowByLanguage("French"), "base text");
+    EXPECT_EQ(config.GetCustomParameter("B"), "yes");
+    EXPECT_EQ(config.GetCustomParameter("A"), "");
+    EXPECT_EQ(config.GetCustomParameter("C"), "");
+    EXPECT_EQ(config.GetAgentAddress("English", "Buy"), "base buy");
+
+    // The payload member of the configuration file likewise.
+    const AgentConfig file = AgentConfig::FromConfigContent(
+        "{\"Velmora\\u0000\": \"not the payload\", \"Velmora\": \"" + EncryptText(strSettings) +
+        "\", \"Velmora\": \"a later one\"}");
+    EXPECT_EQ(file.GetDomain(), "real");
+    EXPECT_EQ(file.GetAgentAddress("English", "Buy"), "base buy");
+}
+
 TEST(AgentConfigLookups, TextsThatDoNotMakeSettingsStoreNothing) {
     const std::string deepArray = std::string(1000000, '[') + std::string(1000000, ']');
     const std::string deepObject = R"({"Domain": "d", "HomeForShow": )" + std::string(1000000, '[');

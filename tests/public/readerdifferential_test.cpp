@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "crypto/payloadcipher.h"
@@ -88,8 +90,38 @@ std::vector<std::string> Mutations(const std::string& text, std::mt19937* genera
 
 enum class Kind { ConfigFile, Settings };
 
-// Loads the input with both readers and compares everything they store, and how many debug
-// assertions each raised; whether the settings were stored.
+// A stored map as the former reader's ordered map, to compare them whole.
+std::map<std::string, std::int32_t> OrderedMapOf(const TextMap<std::int32_t>& ids) {
+    std::map<std::string, std::int32_t> ordered;
+    ids.ForEach([&](std::string_view key, std::int32_t id) {
+        EXPECT_TRUE(ordered.emplace(key, id).second) << "stored twice: " << key;
+    });
+    return ordered;
+}
+
+std::map<std::string, std::string> OrderedMapOf(const TextMap<TextSpan>& texts) {
+    std::map<std::string, std::string> ordered;
+    texts.ForEach([&](std::string_view key, TextSpan span) {
+        EXPECT_TRUE(ordered.emplace(key, texts.View(span)).second) << "stored twice: " << key;
+    });
+    return ordered;
+}
+
+// Expects what a load stored to be what the former reader stored.
+void ExpectStoredAs(const StoredSettings& stored, const PreviousAgentConfig& previous,
+                    const std::string& strWhat) {
+    EXPECT_EQ(stored.domain, previous.m_domain) << strWhat;
+    EXPECT_EQ(stored.isSingleProductId, previous.m_isSingleProductId) << strWhat;
+    EXPECT_EQ(stored.singleProductId, previous.m_singleProductId) << strWhat;
+    EXPECT_EQ(OrderedMapOf(stored.productIds), previous.m_productIds) << strWhat;
+    EXPECT_EQ(OrderedMapOf(stored.homeForShow), previous.m_homeForShow) << strWhat;
+    EXPECT_EQ(OrderedMapOf(stored.customs), previous.m_customs) << strWhat;
+    EXPECT_EQ(OrderedMapOf(stored.agentAddresses), previous.m_agentAddresses) << strWhat;
+}
+
+// Loads the input with both readers, the library's both with the tool's report and as the host
+// loads it, without one, and compares everything they store, and how many debug assertions each
+// raised; whether the settings were stored.
 bool ExpectSameStored(const std::string& input, Kind kind) {
     testsupport::AssertionRecorder assertions;
     PreviousAgentConfig previous;
@@ -99,28 +131,29 @@ bool ExpectSameStored(const std::string& input, Kind kind) {
         previous.ReadSettings(input);
     }
     const std::size_t nPreviousAssertions = assertions.Assertions().size();
+    const std::string strWhat =
+        (kind == Kind::ConfigFile ? "config file: " : "settings: ") + input.substr(0, 120);
+
     assertions.Clear();
     AgentConfig config = AgentConfig::Empty();
     const LoadReport report =
         kind == Kind::ConfigFile ? config.LoadConfigContent(input) : config.LoadSettings(input);
-    const StoredSettings& stored = config.Stored();
-    const std::string strWhat =
-        (kind == Kind::ConfigFile ? "config file: " : "settings: ") + input.substr(0, 120);
     EXPECT_EQ(assertions.Assertions().size(), nPreviousAssertions) << strWhat;
-    EXPECT_EQ(stored.domain, previous.m_domain) << strWhat;
-    EXPECT_EQ(stored.isSingleProductId, previous.m_isSingleProductId) << strWhat;
-    EXPECT_EQ(stored.singleProductId, previous.m_singleProductId) << strWhat;
-    EXPECT_EQ(stored.productIds, previous.m_productIds) << strWhat;
-    EXPECT_EQ(stored.homeForShow, previous.m_homeForShow) << strWhat;
-    EXPECT_EQ(stored.customs, previous.m_customs) << strWhat;
-    EXPECT_EQ(stored.agentAddresses, previous.m_agentAddresses) << strWhat;
+    const StoredSettings& stored = config.Stored();
+    ExpectStoredAs(stored, previous, strWhat);
     // A load that stops stores nothing.
     if (!report.Stored()) {
-        EXPECT_TRUE(stored.domain.empty() && stored.productIds.empty() &&
-                    stored.homeForShow.empty() && stored.customs.empty() &&
-                    stored.agentAddresses.empty() && !stored.isSingleProductId)
+        EXPECT_TRUE(stored.domain.empty() && stored.productIds.Empty() &&
+                    stored.homeForShow.Empty() && stored.customs.Empty() &&
+                    stored.agentAddresses.Empty() && !stored.isSingleProductId)
             << strWhat;
     }
+
+    assertions.Clear();
+    const AgentConfig hostConfig = kind == Kind::ConfigFile ? AgentConfig::FromConfigContent(input)
+                                                            : AgentConfig::FromSettings(input);
+    EXPECT_EQ(assertions.Assertions().size(), nPreviousAssertions) << strWhat;
+    ExpectStoredAs(hostConfig.Stored(), previous, "without a report, " + strWhat);
     return report.Stored();
 }
 

@@ -1,0 +1,160 @@
+// A map from texts to values for the stored settings: every key and text in one buffer, every
+// entry in one array, found by hash, so that a load makes a handful of allocations instead of a
+// few per entry. Keys compare byte for byte over their whole length. Storing a key again gives
+// it the new value in its place, as assigning through a std::map's operator[] does.
+#ifndef VELMORA_PUBLIC_TEXTMAP_H
+#define VELMORA_PUBLIC_TEXTMAP_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Where a text lies in a map's buffer: the value of a map of texts.
+struct TextSpan {
+    std::size_t offset;
+    std::size_t length;
+};
+
+template <typename Value>
+class TextMap {
+public:
+    // Room for nEntries entries in all, so that storing up to them moves no entry.
+    void Reserve(std::size_t nEntries);
+
+    void Set(std::string_view key, const Value& value);
+    // The value stored under key; null when there is none.
+    const Value* Find(std::string_view key) const;
+
+    // A map of texts: stores a copy of text under key; the text stored under key.
+    void SetText(std::string_view key, std::string_view text) { Set(key, Keep(text)); }
+    bool FindText(std::string_view key, std::string_view* text) const;
+    std::string_view View(TextSpan span) const {
+        return std::string_view(m_texts.data() + span.offset, span.length);
+    }
+
+    std::size_t Size() const { return m_entries.size(); }
+    bool Empty() const { return m_entries.empty(); }
+    // Calls visit(key, value) for every entry, in the order the keys were first stored.
+    template <typename Visit>
+    void ForEach(Visit visit) const {
+        for (const Entry& entry : m_entries) {
+            visit(View(entry.key), entry.value);
+        }
+    }
+
+private:
+    struct Entry {
+        TextSpan key;
+        std::size_t hash;
+        Value value;
+    };
+    static constexpr std::size_t kNoEntry = 0;
+    static constexpr std::size_t kMinSlots = 16;
+
+    static std::size_t HashOf(std::string_view key) { return std::hash<std::string_view>()(key); }
+    TextSpan Keep(std::string_view text);
+    bool Holds(const Entry& entry, std::string_view key, std::size_t hash) const;
+    // The slot of key: the one that holds its entry, or the free one where it would go.
+    std::size_t SlotOf(std::string_view key, std::size_t hash) const;
+    void Rehash(std::size_t nSlots);
+
+    std::string m_texts;
+    std::vector<Entry> m_entries;
+    // Entry index + 1, or kNoEntry; a power of two in number, at most half of them taken.
+    std::vector<std::size_t> m_slots;
+};
+
+template <typename Value>
+void TextMap<Value>::Reserve(std::size_t nEntries) {
+    m_entries.reserve(nEntries);
+    std::size_t nSlots = m_slots.empty() ? kMinSlots : m_slots.size();
+    while (nSlots / 2 < nEntries) {
+        nSlots *= 2;
+    }
+    if (nSlots != m_slots.size()) {
+        Rehash(nSlots);
+    }
+}
+
+template <typename Value>
+void TextMap<Value>::Set(std::string_view key, const Value& value) {
+    if (m_slots.empty()) {
+        Rehash(kMinSlots);
+    }
+    const std::size_t hash = HashOf(key);
+    std::size_t slot = SlotOf(key, hash);
+    if (m_slots[slot] != kNoEntry) {
+        m_entries[m_slots[slot] - 1].value = value;
+        return;
+    }
+    if ((m_entries.size() + 1) * 2 > m_slots.size()) {
+        Rehash(m_slots.size() * 2);
+        slot = SlotOf(key, hash);
+    }
+    m_entries.push_back({Keep(key), hash, value});
+    m_slots[slot] = m_entries.size();
+}
+
+template <typename Value>
+const Value* TextMap<Value>::Find(std::string_view key) const {
+    if (m_slots.empty()) {
+        return nullptr;
+    }
+    const std::size_t slot = SlotOf(key, HashOf(key));
+    return m_slots[slot] != kNoEntry ? &m_entries[m_slots[slot] - 1].value : nullptr;
+}
+
+template <typename Value>
+bool TextMap<Value>::FindText(std::string_view key, std::string_view* text) const {
+    const TextSpan* span = Find(key);
+    if (span == nullptr) {
+        return false;
+    }
+    *text = View(*span);
+    return true;
+}
+
+template <typename Value>
+TextSpan TextMap<Value>::Keep(std::string_view text) {
+    const TextSpan span = {m_texts.size(), text.size()};
+    if (!text.empty()) {
+        m_texts.append(text.data(), text.size());
+    }
+    return span;
+}
+
+template <typename Value>
+bool TextMap<Value>::Holds(const Entry& entry, std::string_view key, std::size_t hash) const {
+    return entry.hash == hash && entry.key.length == key.size() &&
+           (key.empty() ||
+            std::memcmp(m_texts.data() + entry.key.offset, key.data(), key.size()) == 0);
+}
+
+template <typename Value>
+std::size_t TextMap<Value>::SlotOf(std::string_view key, std::size_t hash) const {
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t slot = hash & mask;
+    while (m_slots[slot] != kNoEntry && !Holds(m_entries[m_slots[slot] - 1], key, hash)) {
+        slot = (slot + 1) & mask;
+    }
+    return slot;
+}
+
+template <typename Value>
+void TextMap<Value>::Rehash(std::size_t nSlots) {
+    m_slots.assign(nSlots, kNoEntry);
+    const std::size_t mask = nSlots - 1;
+    for (std::size_t index = 0; index < m_entries.size(); ++index) {
+        std::size_t slot = m_entries[index].hash & mask;
+        while (m_slots[slot] != kNoEntry) {
+            slot = (slot + 1) & mask;
+        }
+        m_slots[slot] = index + 1;
+    }
+}
+
+#endif  // VELMORA_PUBLIC_TEXTMAP_H
