@@ -4,6 +4,7 @@
 // back as the text it quotes.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "fuzz/fuzzsupport.h"
@@ -20,16 +21,12 @@ using tool::JsonNode;
 // no values.
 constexpr int kComparedDepth = 16;
 
-// RapidJSON's SIMD scanning loads 16 aligned bytes at a time and may read up to 15 bytes past
-// the NUL that ends a text: its texts carry that many zero bytes behind them.
-constexpr std::size_t kParseSlack = 16;
-
-// The value that the token at offset reads as, alone. The text ends in kParseSlack zero bytes.
+// The value that the token at offset reads as, alone.
 void RequireTokenAt(const std::string& strText, std::size_t offset, const rapidjson::Value& value) {
-    Require(offset + kParseSlack < strText.size());
+    Require(offset < strText.size());
     rapidjson::Document token;
     token.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag>(
-        strText.c_str() + offset);
+        strText.c_str() + offset, std::strlen(strText.c_str() + offset));
     Require(!token.HasParseError() && token == value);
 }
 
@@ -101,13 +98,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // stepped over as the checker steps over it.
     const std::size_t start = strInput.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     const tool::JsonParseResult parsed = tool::ParseJson(strInput, start);
-    const std::string strPadded = strInput + std::string(kParseSlack, '\0');
+    // RapidJSON up to the first NUL, through its memory stream: its SSE2 string scan, which it
+    // runs over NUL-terminated texts, lets raw control characters through that the scalar scan
+    // rejects, and the tool's reader follows the scalar one.
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseIterativeFlag>(strPadded.c_str() + start);
+    document.Parse<rapidjson::kParseIterativeFlag>(strInput.c_str() + start,
+                                                   std::strlen(strInput.c_str() + start));
 
     Require(parsed.ok == !document.HasParseError());
     if (parsed.ok) {
-        RequireSame(strPadded, parsed.root, document, 0);
+        RequireSame(strInput, parsed.root, document, 0);
     } else {
         // A slip is told at its offending character, never past where RapidJSON stopped; any
         // other error where and as RapidJSON tells it.

@@ -1,6 +1,7 @@
 #include "public/agentconfig.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -28,6 +29,51 @@ constexpr std::size_t kCipherBlockSize = 16;
 // the NUL that ends a text. Every text parsed here carries that many zero bytes behind it, in
 // its own allocation.
 constexpr std::size_t kParseSlack = 16;
+
+// RapidJSON's SSE2 scan of a string lets the raw control characters 0x1A to 0x1F through where
+// its scalar scan, and thus every build without SSE2, rejects them. A text that may hold one is
+// parsed through a stream type that RapidJSON has no SIMD code for, so that every build reads
+// every text alike.
+class ScalarInsituStream : public rapidjson::InsituStringStream {
+public:
+    explicit ScalarInsituStream(char* text) : rapidjson::InsituStringStream(text) {}
+};
+
+// Whether the bytes hold one from 0x18 to 0x1F: a test eight bytes at a time, coarser than the
+// gap, so that it may send a text to the scalar parse needlessly but never lets one through.
+bool MayHoldUnscannedControls(const std::string& text) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    const char* p = text.data();
+    const char* const pEnd = p + text.size();
+    for (; pEnd - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        // Bytes 0x18 to 0x1F become 0 to 7: a byte below 8 is what the test looks for.
+        word ^= 0x18 * kOnes;
+        if (((word - 8 * kOnes) & ~word & kHighBits) != 0) {
+            return true;
+        }
+    }
+    for (; p != pEnd; ++p) {
+        if ((static_cast<unsigned char>(*p) & 0xF8) == 0x18) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Parses a text that ends in kParseSlack zero bytes in place, up to its first NUL.
+void ParseInPlace(std::string* text, JsonDocument* document) {
+    constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag;
+    if (MayHoldUnscannedControls(*text)) {
+        ScalarInsituStream stream(&(*text)[0]);
+        document->ParseStream<kFlags>(stream);
+    } else {
+        rapidjson::InsituStringStream stream(&(*text)[0]);
+        document->ParseStream<kFlags>(stream);
+    }
+}
 
 // A JSON string as the reader keeps every text of the settings: up to its first NUL, "\u0000"
 // included. In-situ strings end in a NUL of their own, so a short one is scanned in place.
@@ -239,7 +285,7 @@ void SettingsReader::ReadAgent(const JsonValue* value) {
 // nothing unless it is a JSON object with a string domain.
 void ReadSettingsBuffer(std::string* text, StoredSettings* settings, LoadReport* report) {
     JsonDocument doc;
-    doc.ParseInsitu<rapidjson::kParseIterativeFlag>(&(*text)[0]);
+    ParseInPlace(text, &doc);
     const JsonValue* domain = nullptr;
     LoadStop stop = LoadStop::Stored;
     if (doc.HasParseError()) {
@@ -290,7 +336,7 @@ bool ReadPayload(std::string content, std::string* cipher, LoadReport* report) {
     format::MakeReaderText(&content);
     content.append(kParseSlack, '\0');
     JsonDocument newDoc;
-    newDoc.ParseInsitu<rapidjson::kParseIterativeFlag>(&content[0]);
+    ParseInPlace(&content, &newDoc);
     const JsonValue* payload = nullptr;
     LoadStop stop = LoadStop::Stored;
     if (newDoc.HasParseError()) {

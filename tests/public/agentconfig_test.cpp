@@ -159,6 +159,47 @@ TEST(AgentConfigLookups, NamesHoldingAnEscapedNulAreNotTheNamesLookedFor) {
     EXPECT_EQ(file.GetAgentAddress("English", "Buy"), "base buy");
 }
 
+// Every raw control character inside a string is a syntax error, wherever in the text it lies
+// (the vectorised string scan of some builds meets it at another alignment than the scalar one):
+// in a plain settings document and in the payload of a configuration file alike. Bytes from
+// 0x7F up are string content.
+TEST(AgentConfigLookups, RawControlCharactersInStringsAreSyntaxErrors) {
+    const testsupport::AssertionRecorder assertions;
+    for (int c = 0x01; c <= 0xFF; ++c) {
+        if (c == '"' || c == '\\') {
+            continue;
+        }
+        const bool isControl = c < 0x20;
+        for (std::size_t offset = 0; offset < 40; offset += 3) {
+            std::string strDomain = "https://" + std::string(offset, 'a');
+            strDomain += static_cast<char>(c);
+            strDomain += std::string(40, 'b');
+            const std::string strSettings =
+                R"({"Domain": ")" + strDomain + R"(", "ProdutctIds": 1, "HomeForShow": {}})";
+            AgentConfig config = AgentConfig::Empty();
+            const LoadReport report = config.LoadSettings(strSettings);
+            EXPECT_EQ(report.stop, isControl ? LoadStop::SettingsSyntax : LoadStop::Stored)
+                << "byte " << c << " at " << offset;
+            EXPECT_EQ(config.GetDomain(), isControl ? "" : strDomain)
+                << "byte " << c << " at " << offset;
+
+            // In the payload a control character stops the outer parse (Ctrl-Z and NUL end the
+            // text before it), in the tool's load and the host's; any other byte goes on to
+            // the Base64 decoder.
+            std::string strPayload = EncryptText(R"({"Domain": "x", "HomeForShow": {}})");
+            strPayload.insert(offset + 8, 1, static_cast<char>(c));
+            const std::string strFile = "{\"Velmora\": \"" + strPayload + "\"}";
+            EXPECT_EQ(AgentConfig::Empty().LoadConfigContent(strFile).stop == LoadStop::OuterSyntax,
+                      isControl)
+                << "byte " << c << " at " << offset;
+            if (isControl) {
+                EXPECT_EQ(AgentConfig::FromConfigContent(strFile).GetDomain(), "")
+                    << "byte " << c << " at " << offset;
+            }
+        }
+    }
+}
+
 TEST(AgentConfigLookups, TextsThatDoNotMakeSettingsStoreNothing) {
     const std::string deepArray = std::string(1000000, '[') + std::string(1000000, ']');
     const std::string deepObject = R"({"Domain": "d", "HomeForShow": )" + std::string(1000000, '[');

@@ -9,9 +9,18 @@
 #include "base/debugassert.h"
 #include "crypto/payloadcipher.h"
 #include "rapidjson/document.h"
-#include "support/testsupport.h"
 
 namespace {
+
+// The reader was built without RapidJSON's SSE2 scanning, whose string scan lets raw control
+// characters through that the scalar scan rejects; it parses through a stream type that has no
+// SIMD code, as it always read.
+class ScalarInsituStream : public rapidjson::InsituStringStream {
+public:
+    explicit ScalarInsituStream(char* text) : rapidjson::InsituStringStream(text) {}
+};
+
+constexpr unsigned kInsituFlags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag;
 
 // Every text taken from the settings ends at its first NUL, "\u0000" included.
 std::string TextOf(const rapidjson::Value& value) {
@@ -62,9 +71,10 @@ std::string TextModeView(const std::string& content) {
 void PreviousAgentConfig::LoadConfigContent(std::string content) {
     // Both documents are parsed in place, in texts of our own: the same grammar, without a
     // copy of every string (the payload above all) into the document.
-    std::string strText = testsupport::WithParseSlack(TextModeView(content));
+    std::string strText = TextModeView(content);
     rapidjson::Document newDoc;
-    newDoc.ParseInsitu<rapidjson::kParseIterativeFlag>(&strText[0]);
+    ScalarInsituStream stream(&strText[0]);
+    newDoc.ParseStream<kInsituFlags>(stream);
     if (newDoc.HasParseError()) {
         VELMORA_ASSERT(false);
         return;
@@ -78,9 +88,9 @@ void PreviousAgentConfig::LoadConfigContent(std::string content) {
 }
 
 void PreviousAgentConfig::ReadSettings(std::string text) {
-    text = testsupport::WithParseSlack(std::move(text));
     rapidjson::Document doc;
-    doc.ParseInsitu<rapidjson::kParseIterativeFlag>(&text[0]);
+    ScalarInsituStream stream(&text[0]);
+    doc.ParseStream<kInsituFlags>(stream);
     if (doc.HasParseError() || !doc.IsObject()) {
         return;
     }
