@@ -4,7 +4,6 @@
 // back as the text it quotes.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "fuzz/fuzzsupport.h"
@@ -21,12 +20,20 @@ using tool::JsonNode;
 // no values.
 constexpr int kComparedDepth = 16;
 
+// RapidJSON's SSE2 string scan lets raw control characters through that its scalar scan rejects,
+// and the tool's reader follows the scalar one: RapidJSON reads through a stream type that has
+// no SIMD code, up to the first NUL.
+class ScalarStringStream : public rapidjson::StringStream {
+public:
+    explicit ScalarStringStream(const char* text) : rapidjson::StringStream(text) {}
+};
+
 // The value that the token at offset reads as, alone.
 void RequireTokenAt(const std::string& strText, std::size_t offset, const rapidjson::Value& value) {
     Require(offset < strText.size());
     rapidjson::Document token;
-    token.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag>(
-        strText.c_str() + offset, std::strlen(strText.c_str() + offset));
+    ScalarStringStream stream(strText.c_str() + offset);
+    token.ParseStream<rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag>(stream);
     Require(!token.HasParseError() && token == value);
 }
 
@@ -98,12 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // stepped over as the checker steps over it.
     const std::size_t start = strInput.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     const tool::JsonParseResult parsed = tool::ParseJson(strInput, start);
-    // RapidJSON up to the first NUL, through its memory stream: its SSE2 string scan, which it
-    // runs over NUL-terminated texts, lets raw control characters through that the scalar scan
-    // rejects, and the tool's reader follows the scalar one.
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseIterativeFlag>(strInput.c_str() + start,
-                                                   std::strlen(strInput.c_str() + start));
+    ScalarStringStream stream(strInput.c_str() + start);
+    document.ParseStream<rapidjson::kParseIterativeFlag>(stream);
 
     Require(parsed.ok == !document.HasParseError());
     if (parsed.ok) {
