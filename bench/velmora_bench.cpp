@@ -415,40 +415,35 @@ bool FindText(const rapidjson::Value& element, const char* szName, const char** 
 }
 
 // The payload's cipher bytes: EVP_DecodeBlock counts the padding characters as zero bytes.
-bool DecodePayload(const rapidjson::Value& payload, std::string* cipher) {
+// The buffer keeps a block of room beyond them for the decryption in place.
+bool DecodePayload(const rapidjson::Value& payload, std::string* cipher, int* nCipher) {
     const char* pText = payload.GetString();
     const int nText = static_cast<int>(payload.GetStringLength());
-    cipher->resize(static_cast<std::size_t>(nText) / 4 * 3);
-    int nCipher = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(&(*cipher)[0]),
-                                  reinterpret_cast<const unsigned char*>(pText), nText);
-    for (int i = nText - 1; nCipher > 0 && i >= nText - 2 && pText[i] == '='; --i) {
-        --nCipher;
+    cipher->resize(static_cast<std::size_t>(nText) / 4 * 3 + 16);
+    *nCipher = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(&(*cipher)[0]),
+                               reinterpret_cast<const unsigned char*>(pText), nText);
+    for (int i = nText - 1; *nCipher > 0 && i >= nText - 2 && pText[i] == '='; --i) {
+        --*nCipher;
     }
-    if (nCipher <= 0) {
-        return false;
-    }
-    cipher->resize(static_cast<std::size_t>(nCipher));
-    return true;
+    return *nCipher > 0;
 }
 
-bool DecryptPayload(const std::string& cipher, std::string* plain) {
+// Decrypts the first nCipher bytes of the buffer in place and cuts it to the plain text.
+bool DecryptInPlace(std::string* buffer, int nCipher) {
     unsigned char key[16] = {};
     unsigned char iv[16] = {};
     std::memcpy(key, kPayloadKey, std::min<std::size_t>(16, std::strlen(kPayloadKey)));
     std::memcpy(iv, kPayloadIv, std::min<std::size_t>(16, std::strlen(kPayloadIv)));
     EvpCipherContext context;
-    plain->resize(cipher.size() + 16);
-    auto* pPlain = reinterpret_cast<unsigned char*>(&(*plain)[0]);
+    auto* pBytes = reinterpret_cast<unsigned char*>(&(*buffer)[0]);
     int nUpdate = 0;
     int nFinal = 0;
     if (EVP_DecryptInit_ex(context.p, EVP_aes_128_cbc(), nullptr, key, iv) != 1 ||
-        EVP_DecryptUpdate(context.p, pPlain, &nUpdate,
-                          reinterpret_cast<const unsigned char*>(cipher.data()),
-                          static_cast<int>(cipher.size())) != 1 ||
-        EVP_DecryptFinal_ex(context.p, pPlain + nUpdate, &nFinal) != 1) {
+        EVP_DecryptUpdate(context.p, pBytes, &nUpdate, pBytes, nCipher) != 1 ||
+        EVP_DecryptFinal_ex(context.p, pBytes + nUpdate, &nFinal) != 1) {
         return false;
     }
-    plain->resize(static_cast<std::size_t>(nUpdate + nFinal));
+    buffer->resize(static_cast<std::size_t>(nUpdate + nFinal));
     return true;
 }
 
@@ -507,8 +502,8 @@ void StoreSettings(const rapidjson::Value& doc, ReferenceSettings* settings) {
 }
 
 // What a careful user would write with OpenSSL and RapidJSON: read the file once by its size,
-// parse it in place, decode and decrypt the payload, parse the settings in place and store
-// them, checking the same types the library checks.
+// parse it in place, decode the payload into one buffer and decrypt it there, parse the
+// settings in place and store them, checking the same types the library checks.
 bool ReferenceLoad(const std::filesystem::path& path, ReferenceSettings* settings) {
     std::string strFile;
     if (!ReadConfigFile(path, &strFile)) {
@@ -521,13 +516,14 @@ bool ReferenceLoad(const std::filesystem::path& path, ReferenceSettings* setting
         (payload = FindMember(outer, "Velmora")) == nullptr || !payload->IsString()) {
         return false;
     }
-    std::string strCipher;
-    std::string strPlain;
-    if (!DecodePayload(*payload, &strCipher) || !DecryptPayload(strCipher, &strPlain)) {
+    std::string strSettings;
+    int nCipher = 0;
+    if (!DecodePayload(*payload, &strSettings, &nCipher) ||
+        !DecryptInPlace(&strSettings, nCipher)) {
         return false;
     }
     rapidjson::Document doc;
-    doc.ParseInsitu(&strPlain[0]);
+    doc.ParseInsitu(&strSettings[0]);
     const rapidjson::Value* domain = nullptr;
     if (doc.HasParseError() || !doc.IsObject() || (domain = FindMember(doc, "Domain")) == nullptr ||
         !domain->IsString()) {
