@@ -355,6 +355,10 @@ const ConfigFixture& Fixture() {
 // What the first GetLinkManagerObj constructs, for a given host path.
 void ConfigLoadOurs(benchmark::State& state, const ConfigCase* configCase) {
     const std::wstring wsHost = configCase->hostPath.wstring();
+    if (AgentConfig::FromHostPath(wsHost).GetDomain().empty()) {
+        state.SkipWithError("the library stores no settings from the file");
+        return;
+    }
     for (auto _ : state) {
         LinkManager manager(AgentConfig::FromHostPath(wsHost));
         benchmark::DoNotOptimize(&manager);
