@@ -44,14 +44,22 @@ public:
 bool MayHoldUnscannedControls(const std::string& text) {
     constexpr std::uint64_t kOnes = 0x0101010101010101u;
     constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    // Bytes 0x18 to 0x1F become 0 to 7, and a byte below 8 sets its high bit.
+    const auto found = [](const char* pWord) {
+        std::uint64_t word;
+        std::memcpy(&word, pWord, sizeof word);
+        word ^= 0x18 * kOnes;
+        return (word - 8 * kOnes) & ~word & kHighBits;
+    };
     const char* p = text.data();
     const char* const pEnd = p + text.size();
+    for (; pEnd - p >= 32; p += 32) {
+        if ((found(p) | found(p + 8) | found(p + 16) | found(p + 24)) != 0) {
+            return true;
+        }
+    }
     for (; pEnd - p >= 8; p += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, sizeof word);
-        // Bytes 0x18 to 0x1F become 0 to 7: a byte below 8 is what the test looks for.
-        word ^= 0x18 * kOnes;
-        if (((word - 8 * kOnes) & ~word & kHighBits) != 0) {
+        if (found(p) != 0) {
             return true;
         }
     }
@@ -75,12 +83,23 @@ void ParseInPlace(std::string* text, JsonDocument* document) {
     }
 }
 
+// Whether a JSON text may hold a string with a NUL: only the escape "\u0000" makes one (a raw
+// NUL ends the text, and no surrogate pair gives 0), and an escaped backslash before "u0000"
+// only makes the answer needlessly true.
+bool MayHoldEscapedNul(const std::string& text) {
+    return std::string_view(text).find("\\u0000") != std::string_view::npos;
+}
+
 // A JSON string as the reader keeps every text of the settings: up to its first NUL, "\u0000"
-// included. In-situ strings end in a NUL of their own, so a short one is scanned in place.
-std::string_view TextOf(const JsonValue& value) {
+// included; the whole string of a text that holds no "\u0000". In-situ strings end in a NUL of
+// their own, so a short one is scanned in place.
+std::string_view TextOf(const JsonValue& value, bool mayHoldNul = true) {
     constexpr rapidjson::SizeType kShortText = 64;
     const char* const pText = value.GetString();
     const rapidjson::SizeType nLength = value.GetStringLength();
+    if (!mayHoldNul) {
+        return std::string_view(pText, nLength);
+    }
     if (nLength > kShortText) {
         const void* pNul = std::memchr(pText, '\0', nLength);
         return std::string_view(pText, pNul != nullptr ? static_cast<std::size_t>(
@@ -111,12 +130,13 @@ const JsonValue* FindValue(const JsonValue& object, const char (&name)[kNameSize
 
 // The text of a string member; false when the member is missing or is not a string.
 template <std::size_t kNameSize>
-bool FindText(const JsonValue& object, const char (&name)[kNameSize], std::string_view* text) {
+bool FindText(const JsonValue& object, const char (&name)[kNameSize], bool mayHoldNul,
+              std::string_view* text) {
     const JsonValue* value = FindValue(object, name);
     if (value == nullptr || !value->IsString()) {
         return false;
     }
-    *text = TextOf(*value);
+    *text = TextOf(*value, mayHoldNul);
     return true;
 }
 
@@ -133,8 +153,9 @@ SectionState StateOf(const JsonValue* value, bool isRead) {
 // hands a report that the same code fills as it goes.
 class SettingsReader {
 public:
-    SettingsReader(StoredSettings* settings, LoadReport* report)
-        : m_settings(settings), m_report(report) {}
+    // mayHoldNul: whether the text read may hold "\u0000".
+    SettingsReader(StoredSettings* settings, LoadReport* report, bool mayHoldNul)
+        : m_settings(settings), m_report(report), m_mayHoldNul(mayHoldNul) {}
 
     void ReadProductIds(const JsonValue* value);
     void ReadHomeForShow(const JsonValue* value);
@@ -155,8 +176,14 @@ private:
         }
     }
 
+    std::string_view Text(const JsonValue& value) const { return TextOf(value, m_mayHoldNul); }
+    template <std::size_t kNameSize>
+    EntryOutcome ReadElement(const JsonValue& element, const char (&valueName)[kNameSize],
+                             std::string_view* key, std::string_view* value) const;
+
     StoredSettings* m_settings;
     LoadReport* m_report;
+    bool m_mayHoldNul;
     // The key of the override being stored, its buffer reused.
     std::string m_strOverrideKey;
 };
@@ -168,7 +195,7 @@ void SettingsReader::ReadProductIds(const JsonValue* value) {
         m_settings->productIds.Reserve(m_settings->productIds.Size() + value->MemberCount());
         for (auto itMember = value->MemberBegin(); itMember != value->MemberEnd(); ++itMember) {
             const auto& member = *itMember;
-            const std::string_view language = TextOf(member.name);
+            const std::string_view language = Text(member.name);
             const bool isInt = member.value.IsInt();
             Tell(SettingsSection::ProductIds, language, 0, std::string_view(),
                  isInt ? EntryOutcome::Stored : EntryOutcome::NotInteger);
@@ -195,28 +222,30 @@ void SettingsReader::ReadHomeForShow(const JsonValue* value) {
     m_settings->homeForShow.Reserve(m_settings->homeForShow.Size() + value->MemberCount());
     for (auto itMember = value->MemberBegin(); itMember != value->MemberEnd(); ++itMember) {
         const auto& member = *itMember;
-        const std::string_view language = TextOf(member.name);
+        const std::string_view language = Text(member.name);
         const bool isString = member.value.IsString();
         Tell(SettingsSection::HomeForShow, language, 0, std::string_view(),
              isString ? EntryOutcome::Stored : EntryOutcome::NotString);
         if (isString) {
-            m_settings->homeForShow.SetText(language, TextOf(member.value));
+            m_settings->homeForShow.SetText(language, Text(member.value));
         }
     }
 }
 
 // The key and the value of a custom link or an override, as the reader takes them.
 template <std::size_t kNameSize>
-EntryOutcome ReadElement(const JsonValue& element, const char (&valueName)[kNameSize],
-                         std::string_view* key, std::string_view* value) {
+EntryOutcome SettingsReader::ReadElement(const JsonValue& element,
+                                         const char (&valueName)[kNameSize], std::string_view* key,
+                                         std::string_view* value) const {
     *key = std::string_view();
     if (!element.IsObject()) {
         return EntryOutcome::NotObject;
     }
-    if (!FindText(element, format::kKey, key)) {
+    if (!FindText(element, format::kKey, m_mayHoldNul, key)) {
         return EntryOutcome::NoKey;
     }
-    return FindText(element, valueName, value) ? EntryOutcome::Stored : EntryOutcome::NoValue;
+    return FindText(element, valueName, m_mayHoldNul, value) ? EntryOutcome::Stored
+                                                             : EntryOutcome::NoValue;
 }
 
 void SettingsReader::ReadCustoms(const JsonValue* value) {
@@ -257,7 +286,7 @@ void SettingsReader::ReadAgent(const JsonValue* value) {
     m_settings->agentAddresses.Reserve(nOverrides);
     for (auto itMember = value->MemberBegin(); itMember != value->MemberEnd(); ++itMember) {
         const auto& member = *itMember;
-        const std::string_view language = TextOf(member.name);
+        const std::string_view language = Text(member.name);
         if (!member.value.IsArray()) {
             Tell(SettingsSection::Agent, language, 0, std::string_view(), EntryOutcome::NotArray);
             continue;
@@ -285,6 +314,8 @@ void SettingsReader::ReadAgent(const JsonValue* value) {
 // nothing unless it is a JSON object with a string domain.
 void ReadSettingsBuffer(std::string* text, StoredSettings* settings, LoadReport* report) {
     JsonDocument doc;
+    // Asked before the parse, which decodes the escapes in place.
+    const bool mayHoldNul = MayHoldEscapedNul(*text);
     ParseInPlace(text, &doc);
     const JsonValue* domain = nullptr;
     LoadStop stop = LoadStop::Stored;
@@ -307,7 +338,7 @@ void ReadSettingsBuffer(std::string* text, StoredSettings* settings, LoadReport*
         return;
     }
     settings->domain.assign(TextOf(*domain));
-    SettingsReader reader(settings, report);
+    SettingsReader reader(settings, report, mayHoldNul);
     reader.ReadProductIds(FindValue(doc, format::kProductIds));
     reader.ReadHomeForShow(FindValue(doc, format::kHomeForShow));
     reader.ReadCustoms(FindValue(doc, format::kCustoms));

@@ -129,6 +129,13 @@ TEST(AgentConfigLookups, EscapedNulEndsNamesAndValues) {
     EXPECT_EQ(config.GetProductIdByLanguage("Eng"), 5);
     EXPECT_EQ(config.GetHomeForShowByLanguage("English"), "start");
     EXPECT_EQ(config.GetCustomParameter("Fo"), "a=");
+
+    // An escaped backslash before "u0000" is text, with or without a NUL elsewhere.
+    const std::string strLiteral = R"({"Domain": "d", "HomeForShow": {"Base": "a\\u0000b"}})";
+    EXPECT_EQ(AgentConfig::FromSettings(strLiteral).GetHomeForShowByLanguage("x"), "a\\u0000b");
+    const std::string strMixed = R"({"Domain": "d\u0000", "HomeForShow": {"Base": "a\\u0000b"}})";
+    EXPECT_EQ(AgentConfig::FromSettings(strMixed).GetHomeForShowByLanguage("x"), "a\\u0000b");
+    EXPECT_EQ(AgentConfig::FromSettings(strMixed).GetDomain(), "d");
 }
 
 // A name is looked for over its whole length: one that holds "\u0000" is not the name that
