@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -125,6 +126,88 @@ TEST(AesEngineTest, HardwareAndPortableEnginesAgree) {
         EXPECT_EQ(ToHex(portable.feedback), ToHex(hardware.feedback));
     }
 }
+
+#if VELMORA_AESNI_ENGINE && defined(__i386__)
+// Calls a cdecl function of up to five word arguments with the stack pointer `offset` bytes (4, 8
+// or 12) off 16-byte alignment at the call, as code built for 4-byte alignment may call the
+// library. words[5] and words[6] carry the padding and the function for the assembly.
+void CallWithStackOffset(std::uint32_t function, const std::uint32_t (&args)[5], unsigned offset) {
+    std::uint32_t words[7];
+    std::memcpy(words, args, sizeof args);
+    words[5] = (offset + 12) % 16;  // five pushed words end `offset` bytes off alignment
+    words[6] = function;
+    asm volatile(
+        "movl %%esp, %%edi\n\t"
+        "andl $-16, %%esp\n\t"
+        "subl 20(%[words]), %%esp\n\t"
+        "pushl 16(%[words])\n\t"
+        "pushl 12(%[words])\n\t"
+        "pushl 8(%[words])\n\t"
+        "pushl 4(%[words])\n\t"
+        "pushl (%[words])\n\t"
+        "call *24(%[words])\n\t"
+        "movl %%edi, %%esp\n\t"
+        :
+        : [words] "r"(words)
+        : "eax", "ecx", "edx", "edi", "memory", "cc");
+}
+
+// The engine's entry points realign the stack for their vectors: on 32-bit x86 a caller owes
+// only 4-byte alignment, and a spilled vector at a misaligned address would fault.
+TEST(AesEngineTest, EntryPointsTakeAnyStackAlignment) {
+    if (!crypto::HardwareAesAvailable()) {
+        GTEST_SKIP() << "this processor has no AES instructions";
+    }
+    const Bytes key = FromHex("000102030405060708090a0b0c0d0e0f");
+    AesContext encrypt;
+    AesContext decrypt;
+    std::memset(&encrypt, 0, sizeof encrypt);
+    std::memset(&decrypt, 0, sizeof decrypt);
+    ASSERT_EQ(AesOk, AesSetEncryptKey(key.data(), 16, &encrypt));
+    ASSERT_EQ(AesOk, AesSetDecryptKey(key.data(), 16, &decrypt));
+    const Bytes plain = FromHex("00112233445566778899aabbccddeeff");
+    const char kCipher[] = "69c4e0d86a7b0430d8cdb78070b4c55a";
+    auto word = [](const void* pointer) { return reinterpret_cast<std::uint32_t>(pointer); };
+    for (unsigned offset : {4u, 8u, 12u}) {
+        SCOPED_TRACE(offset);
+        Bytes block = plain;
+        CallWithStackOffset(reinterpret_cast<std::uint32_t>(&crypto::AesNiEncryptBlock),
+                            {word(&encrypt.keySchedule), word(block.data()), 0, 0, 0}, offset);
+        EXPECT_EQ(kCipher, ToHex(block));
+        CallWithStackOffset(reinterpret_cast<std::uint32_t>(&crypto::AesNiDecryptBlock),
+                            {word(&decrypt.keySchedule), word(block.data()), 0, 0, 0}, offset);
+        EXPECT_EQ(ToHex(plain), ToHex(block));
+
+        // Runs long enough for the parallel groups: ECB and CBC of 9 copies of the block.
+        Bytes run;
+        for (int i = 0; i < 9; ++i) {
+            run.insert(run.end(), plain.begin(), plain.end());
+        }
+        Bytes out(run.size());
+        CallWithStackOffset(reinterpret_cast<std::uint32_t>(&crypto::AesNiEcbEncrypt),
+                            {word(&encrypt.keySchedule), word(run.data()), word(out.data()), 9, 0},
+                            offset);
+        EXPECT_EQ(kCipher, ToHex(out.data() + 128, 16));
+        CallWithStackOffset(reinterpret_cast<std::uint32_t>(&crypto::AesNiEcbDecrypt),
+                            {word(&decrypt.keySchedule), word(out.data()), word(out.data()), 9, 0},
+                            offset);
+        EXPECT_EQ(ToHex(run), ToHex(out));
+
+        unsigned char feedback[16] = {};
+        CallWithStackOffset(
+            reinterpret_cast<std::uint32_t>(&crypto::AesNiCbcEncrypt),
+            {word(&encrypt.keySchedule), word(feedback), word(run.data()), word(out.data()), 9},
+            offset);
+        EXPECT_EQ(kCipher, ToHex(out.data(), 16));
+        std::memset(feedback, 0, sizeof feedback);
+        CallWithStackOffset(
+            reinterpret_cast<std::uint32_t>(&crypto::AesNiCbcDecrypt),
+            {word(&decrypt.keySchedule), word(feedback), word(out.data()), word(out.data()), 9},
+            offset);
+        EXPECT_EQ(ToHex(run), ToHex(out));
+    }
+}
+#endif
 
 #if VELMORA_AESNI_ENGINE
 // Not a test of the library: it runs the AES instructions without asking the processor first,
