@@ -1,7 +1,5 @@
 #include "crypto/aesengine.h"
 
-#include <atomic>
-
 #include "crypto/aesni.h"
 
 #if VELMORA_AESNI_ENGINE
@@ -10,8 +8,6 @@
 
 namespace crypto {
 namespace {
-
-std::atomic<bool> g_forcePortable{false};
 
 // CPUID leaf 1: AES in ECX bit 25 and SSE2 in EDX bit 26 (which a 32-bit processor may lack;
 // the engine moves its data with SSE2). Every system this library runs on saves the SSE state
@@ -33,6 +29,18 @@ bool DetectHardwareAes() {
 
 }  // namespace
 
+#if VELMORA_AESNI_ENGINE
+std::atomic<int> g_aesNiState{0};
+
+// The automatic choice, unless ForcePortableAes came first.
+int SettleAesNiState() {
+    int state = 0;
+    g_aesNiState.compare_exchange_strong(state, HardwareAesAvailable() ? kAesNiOn : kAesNiOff,
+                                         std::memory_order_relaxed);
+    return g_aesNiState.load(std::memory_order_relaxed);
+}
+#endif
+
 bool HardwareAesAvailable() {
     // Asked once; the guarded initialisation makes the first calls from several threads safe.
     static const bool s_available = DetectHardwareAes();
@@ -40,14 +48,20 @@ bool HardwareAesAvailable() {
 }
 
 AesEngine ActiveAesEngine() {
-    if (g_forcePortable.load(std::memory_order_relaxed) || !HardwareAesAvailable()) {
-        return AesEngine::Portable;
-    }
-    return AesEngine::AesNi;
+#if VELMORA_AESNI_ENGINE
+    return AesNiActive() ? AesEngine::AesNi : AesEngine::Portable;
+#else
+    return AesEngine::Portable;
+#endif
 }
 
 void ForcePortableAes(bool force) {
-    g_forcePortable.store(force, std::memory_order_relaxed);
+#if VELMORA_AESNI_ENGINE
+    g_aesNiState.store(!force && HardwareAesAvailable() ? kAesNiOn : kAesNiOff,
+                       std::memory_order_relaxed);
+#else
+    static_cast<void>(force);
+#endif
 }
 
 }  // namespace crypto

@@ -10,6 +10,7 @@
 #ifndef VELMORA_CRYPTO_AESNI_H
 #define VELMORA_CRYPTO_AESNI_H
 
+#include <atomic>
 #include <cstddef>
 
 #include "crypto/aes.h"
@@ -24,11 +25,22 @@
 #if VELMORA_AESNI_ENGINE
 namespace crypto {
 
+// The active engine, asked before every block: 0 until first asked, then kAesNiOff or kAesNiOn
+// (aesengine.cpp keeps it).
+constexpr int kAesNiOff = 1;
+constexpr int kAesNiOn = 2;
+extern std::atomic<int> g_aesNiState;
+int SettleAesNiState();
+
+inline bool AesNiActive() {
+    const int state = g_aesNiState.load(std::memory_order_relaxed);
+    return (state != 0 ? state : SettleAesNiState()) == kAesNiOn;
+}
+
 // Whether the AES-NI engine is to run with this schedule; a schedule no key setup made is left
 // to the portable code, which reports it.
 inline bool AesNiAccepts(const AesKeySchedule* schedule) {
-    return (schedule->nk == 4 || schedule->nk == 6 || schedule->nk == 8) &&
-           ActiveAesEngine() == AesEngine::AesNi;
+    return (schedule->nk == 4 || schedule->nk == 6 || schedule->nk == 8) && AesNiActive();
 }
 
 void AesNiEncryptBlock(const AesKeySchedule* schedule, unsigned char block[16]);
