@@ -5,8 +5,11 @@
 // findings.
 #define OPENSSL_SUPPRESS_DEPRECATED  // AES_set_*_key: OpenSSL's own key setup, without EVP
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <openssl/aes.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -15,12 +18,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "check.h"
@@ -32,6 +35,7 @@
 #include "crypto/payloadcipher.h"
 #include "crypto/sha1.h"
 #include "public/agentconfig.h"
+#include "public/linkmanager.h"
 #include "public/textconversion.h"
 #include "public/util/common.h"
 #include "rapidjson/document.h"
@@ -241,25 +245,49 @@ void DigestOpenSsl(benchmark::State& state, const EVP_MD* (*md)()) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kDigestBytes));
 }
 
-// --- The configuration load. ---
+// --- The first call: QNConfig.json from disk to stored settings. ---
 
-// A realistic settings document of about 20 KB: 40 languages, each with a product id, a
-// HomeForShow text and nine address overrides, and 20 custom links.
-std::string RealisticSettings() {
-    static const char* const kLanguages[] = {
-        "Arabic",   "Bulgarian",  "Catalan",    "Chinese",    "Czech",     "Danish",
-        "German",   "Greek",      "English",    "Spanish",    "Finnish",   "French",
-        "Hebrew",   "Hungarian",  "Icelandic",  "Italian",    "Japanese",  "Korean",
-        "Dutch",    "Norwegian",  "Polish",     "Portuguese", "Romanian",  "Russian",
-        "Croatian", "Slovak",     "Albanian",   "Swedish",    "Thai",      "Turkish",
-        "Urdu",     "Indonesian", "Ukrainian",  "Belarusian", "Slovenian", "Estonian",
-        "Latvian",  "Lithuanian", "Vietnamese", "Persian"};
+// The shape of a realistic settings document: every language has a product id, a HomeForShow
+// text and an override of each built-in page, plus overrides of the first custom links.
+struct SettingsShape {
+    int nLanguages;
+    int nCustoms;
+    int nCustomOverrides;  // per language
+};
+
+// About 30 KB: 40 languages, 20 custom links.
+constexpr SettingsShape kSmallSettings = {40, 20, 0};
+// Ten times the bytes: 100 languages, each also overriding 32 of 200 custom links.
+constexpr SettingsShape kLargeSettings = {100, 200, 32};
+
+// Language names as Windows reports them in English.
+const char* const kLanguages[] = {
+    "Arabic",     "Bulgarian",  "Catalan",     "Chinese",    "Czech",         "Danish",
+    "German",     "Greek",      "English",     "Spanish",    "Finnish",       "French",
+    "Hebrew",     "Hungarian",  "Icelandic",   "Italian",    "Japanese",      "Korean",
+    "Dutch",      "Norwegian",  "Polish",      "Portuguese", "Romanian",      "Russian",
+    "Croatian",   "Slovak",     "Albanian",    "Swedish",    "Thai",          "Turkish",
+    "Urdu",       "Indonesian", "Ukrainian",   "Belarusian", "Slovenian",     "Estonian",
+    "Latvian",    "Lithuanian", "Vietnamese",  "Persian",    "Hindi",         "Bengali",
+    "Tamil",      "Telugu",     "Marathi",     "Gujarati",   "Kannada",       "Malayalam",
+    "Punjabi",    "Nepali",     "Sinhala",     "Khmer",      "Lao",           "Mongolian",
+    "Georgian",   "Armenian",   "Azerbaijani", "Kazakh",     "Uzbek",         "Kyrgyz",
+    "Tajik",      "Turkmen",    "Tatar",       "Bashkir",    "Basque",        "Galician",
+    "Welsh",      "Irish",      "Breton",      "Corsican",   "Luxembourgish", "Maltese",
+    "Macedonian", "Serbian",    "Bosnian",     "Afrikaans",  "Swahili",       "Zulu",
+    "Xhosa",      "Yoruba",     "Igbo",        "Hausa",      "Amharic",       "Somali",
+    "Malay",      "Filipino",   "Tibetan",     "Uyghur",     "Pashto",        "Sindhi",
+    "Odia",       "Assamese",   "Konkani",     "Maori",      "Faroese",       "Frisian",
+    "Romansh",    "Quechua",    "Greenlandic", "Kinyarwanda"};
+static_assert(kLargeSettings.nLanguages <= static_cast<int>(sizeof kLanguages / sizeof *kLanguages),
+              "every language of a document has a name");
+
+std::string RealisticSettings(const SettingsShape& shape) {
     static const char* const kKeys[] = {"Installed",  "Updated", "Home",    "Product",       "Buy",
                                         "Registered", "Guide",   "SUpport", "CustomerCenter"};
     std::ostringstream ids, homes, agent, customs;
-    int nLanguage = 0;
-    for (const char* szLanguage : kLanguages) {
-        const std::string strLanguage = szLanguage;
+    for (int nLanguage = 0; nLanguage < shape.nLanguages; ++nLanguage) {
+        const std::string strLanguage = kLanguages[nLanguage];
         ids << (nLanguage ? "," : "") << "\n    \"" << strLanguage << "\": " << 1000 + nLanguage;
         homes << (nLanguage ? "," : "") << "\n    \"" << strLanguage
               << "\": \"https://www.example.com/" << nLanguage << "/start\"";
@@ -269,10 +297,13 @@ std::string RealisticSettings() {
                   << "\", \"address\": \"https://www.example.com/l" << nLanguage << "/" << kKeys[k]
                   << "\"}";
         }
+        for (int c = 0; c < shape.nCustomOverrides; ++c) {
+            agent << ", {\"key\": \"Custom" << c << "\", \"address\": \"https://www.example.com/l"
+                  << nLanguage << "/c" << c << "\"}";
+        }
         agent << "]";
-        ++nLanguage;
     }
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < shape.nCustoms; ++i) {
         customs << (i ? "," : "") << "\n    {\"key\": \"Custom" << i
                 << "\", \"Parameter\": \"a=custom&n=" << i << "\"}";
     }
@@ -281,25 +312,40 @@ std::string RealisticSettings() {
            customs.str() + "\n  ],\n  \"Agent\": {" + agent.str() + "\n  }\n}\n";
 }
 
-// QNConfig.json with that document, in a directory of its own beside a host that need not
-// exist; removed at exit.
-struct ConfigFixture {
-    std::filesystem::path directory;
+// QNConfig.json with one such document, in a directory of its own beside a host that need not
+// exist.
+struct ConfigCase {
     std::filesystem::path configPath;
     std::filesystem::path hostPath;
     std::size_t nSettingsBytes = 0;
 
-    ConfigFixture() {
-        char szTemplate[] = "/tmp/velmora-bench-XXXXXX";
-        directory = mkdtemp(szTemplate);
+    ConfigCase(const std::filesystem::path& directory, const SettingsShape& shape) {
+        std::filesystem::create_directory(directory);
         configPath = directory / "QNConfig.json";
         hostPath = directory / "host";
-        const std::string strSettings = RealisticSettings();
+        const std::string strSettings = RealisticSettings(shape);
         nSettingsBytes = strSettings.size();
         std::ofstream(configPath, std::ios::binary)
             << "{\n  \"Velmora\": \"" << EncryptText(strSettings) << "\"\n}\n";
     }
+};
+
+// Both configuration files, and the sparse hosts below, in one directory removed at exit.
+struct ConfigFixture {
+    std::filesystem::path directory;
+    ConfigCase small;
+    ConfigCase large;
+
+    ConfigFixture()
+        : directory(MakeDirectory()),
+          small(directory / "small", kSmallSettings),
+          large(directory / "large", kLargeSettings) {}
     ~ConfigFixture() { std::filesystem::remove_all(directory); }
+
+    static std::filesystem::path MakeDirectory() {
+        char szTemplate[] = "/tmp/velmora-bench-XXXXXX";
+        return mkdtemp(szTemplate);
+    }
 };
 
 const ConfigFixture& Fixture() {
@@ -307,98 +353,212 @@ const ConfigFixture& Fixture() {
     return kFixture;
 }
 
-void ConfigLoadOurs(benchmark::State& state) {
-    const std::wstring wsHost = Fixture().hostPath.wstring();
+// What the first GetLinkManagerObj constructs, for a given host path.
+void ConfigLoadOurs(benchmark::State& state, const ConfigCase* configCase) {
+    const std::wstring wsHost = configCase->hostPath.wstring();
+    if (AgentConfig::FromHostPath(wsHost).GetDomain().empty()) {
+        state.SkipWithError("the library stores no settings from the file");
+        return;
+    }
     for (auto _ : state) {
-        AgentConfig config = AgentConfig::FromHostPath(wsHost);
-        benchmark::DoNotOptimize(&config);
+        LinkManager manager(AgentConfig::FromHostPath(wsHost));
+        benchmark::DoNotOptimize(&manager);
     }
 }
 
-// What a caller would write with OpenSSL and RapidJSON: read the file, parse it, decode and
-// decrypt the payload, parse the settings and fill the same maps.
+// The same settings in the containers a user would fill.
 struct ReferenceSettings {
     std::string domain;
+    bool isSingleProductId = false;
+    int singleProductId = 0;
     std::map<std::string, int> productIds;
     std::map<std::string, std::string> homeForShow;
     std::map<std::string, std::string> customs;
     std::map<std::string, std::string> agentAddresses;
 };
 
-bool ReferenceLoad(const std::filesystem::path& path, ReferenceSettings* settings) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string strFile((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
-    rapidjson::Document outer;
-    outer.Parse(strFile.c_str());
-    if (outer.HasParseError() || !outer.IsObject() || !outer.HasMember("Velmora") ||
-        !outer["Velmora"].IsString()) {
+// The bytes of a regular file of at most the library's ceiling, read once by its size; false
+// when it cannot be read whole.
+bool ReadConfigFile(const std::filesystem::path& path, std::string* content) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         return false;
     }
-    const rapidjson::Value& payload = outer["Velmora"];
-    const auto nText = static_cast<int>(payload.GetStringLength());
-    Bytes cipher(static_cast<std::size_t>(nText) / 4 * 3 + 3);
-    int nCipher = EVP_DecodeBlock(
-        cipher.data(), reinterpret_cast<const unsigned char*>(payload.GetString()), nText);
-    for (int i = nText - 1; i >= 0 && payload.GetString()[i] == '='; --i) {
-        --nCipher;
+    struct stat status = {};
+    bool isRead = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                  static_cast<std::uint64_t>(status.st_size) <= AgentConfig::kMaxConfigFileSize;
+    if (isRead) {
+        content->resize(static_cast<std::size_t>(status.st_size));
+        std::size_t nRead = 0;
+        while (isRead && nRead < content->size()) {
+            const ssize_t nChunk = read(fd, &(*content)[nRead], content->size() - nRead);
+            isRead = nChunk > 0;
+            nRead += isRead ? static_cast<std::size_t>(nChunk) : 0;
+        }
     }
-    if (nCipher <= 0) {
+    close(fd);
+    return isRead;
+}
+
+const rapidjson::Value* FindMember(const rapidjson::Value& object, const char* szName) {
+    const auto itMember = object.FindMember(szName);
+    return itMember != object.MemberEnd() ? &itMember->value : nullptr;
+}
+
+// The string member's text: false when the element is no object, or the member is missing or
+// no string.
+bool FindText(const rapidjson::Value& element, const char* szName, const char** pszText) {
+    if (!element.IsObject()) {
         return false;
     }
+    const rapidjson::Value* value = FindMember(element, szName);
+    if (value == nullptr || !value->IsString()) {
+        return false;
+    }
+    *pszText = value->GetString();
+    return true;
+}
+
+// The payload's cipher bytes: EVP_DecodeBlock counts the padding characters as zero bytes.
+// The buffer keeps a block of room beyond them for the decryption in place.
+bool DecodePayload(const rapidjson::Value& payload, std::string* cipher, int* nCipher) {
+    const char* pText = payload.GetString();
+    const int nText = static_cast<int>(payload.GetStringLength());
+    cipher->resize(static_cast<std::size_t>(nText) / 4 * 3 + 16);
+    *nCipher = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(&(*cipher)[0]),
+                               reinterpret_cast<const unsigned char*>(pText), nText);
+    for (int i = nText - 1; *nCipher > 0 && i >= nText - 2 && pText[i] == '='; --i) {
+        --*nCipher;
+    }
+    return *nCipher > 0;
+}
+
+// Decrypts the first nCipher bytes of the buffer in place and cuts it to the plain text.
+bool DecryptInPlace(std::string* buffer, int nCipher) {
     unsigned char key[16] = {};
     unsigned char iv[16] = {};
     std::memcpy(key, kPayloadKey, std::min<std::size_t>(16, std::strlen(kPayloadKey)));
     std::memcpy(iv, kPayloadIv, std::min<std::size_t>(16, std::strlen(kPayloadIv)));
     EvpCipherContext context;
-    std::string strPlain(static_cast<std::size_t>(nCipher) + 16, '\0');
-    auto* pPlain = reinterpret_cast<unsigned char*>(&strPlain[0]);
+    auto* pBytes = reinterpret_cast<unsigned char*>(&(*buffer)[0]);
     int nUpdate = 0;
     int nFinal = 0;
     if (EVP_DecryptInit_ex(context.p, EVP_aes_128_cbc(), nullptr, key, iv) != 1 ||
-        EVP_DecryptUpdate(context.p, pPlain, &nUpdate, cipher.data(), nCipher) != 1 ||
-        EVP_DecryptFinal_ex(context.p, pPlain + nUpdate, &nFinal) != 1) {
+        EVP_DecryptUpdate(context.p, pBytes, &nUpdate, pBytes, nCipher) != 1 ||
+        EVP_DecryptFinal_ex(context.p, pBytes + nUpdate, &nFinal) != 1) {
         return false;
     }
-    strPlain.resize(static_cast<std::size_t>(nUpdate + nFinal));
-
-    rapidjson::Document doc;
-    doc.Parse(strPlain.c_str());
-    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("Domain") ||
-        !doc["Domain"].IsString()) {
-        return false;
-    }
-    settings->domain = doc["Domain"].GetString();
-    for (auto& member : doc["ProdutctIds"].GetObject()) {
-        if (member.value.IsInt()) {
-            settings->productIds[member.name.GetString()] = member.value.GetInt();
-        }
-    }
-    for (auto& member : doc["HomeForShow"].GetObject()) {
-        if (member.value.IsString()) {
-            settings->homeForShow[member.name.GetString()] = member.value.GetString();
-        }
-    }
-    for (auto& custom : doc["Customs"].GetArray()) {
-        settings->customs[custom["key"].GetString()] = custom["Parameter"].GetString();
-    }
-    for (auto& member : doc["Agent"].GetObject()) {
-        const std::string strLanguage = member.name.GetString();
-        for (auto& entry : member.value.GetArray()) {
-            settings->agentAddresses[strLanguage + "_" + entry["key"].GetString()] =
-                entry["address"].GetString();
-        }
-    }
+    buffer->resize(static_cast<std::size_t>(nUpdate + nFinal));
     return true;
 }
 
-void ConfigLoadReference(benchmark::State& state) {
+// Stores what the library stores, and skips what it skips: entries of the wrong type, custom
+// links and overrides that are no object or lack a string key or value.
+void StoreSettings(const rapidjson::Value& doc, ReferenceSettings* settings) {
+    if (const rapidjson::Value* ids = FindMember(doc, "ProdutctIds")) {
+        if (ids->IsObject()) {
+            for (const auto& member : ids->GetObject()) {
+                if (member.value.IsInt()) {
+                    settings->productIds[member.name.GetString()] = member.value.GetInt();
+                }
+            }
+        } else if (ids->IsInt()) {
+            settings->isSingleProductId = true;
+            settings->singleProductId = ids->GetInt();
+        }
+    }
+    const rapidjson::Value* homes = FindMember(doc, "HomeForShow");
+    if (homes != nullptr && homes->IsObject()) {
+        for (const auto& member : homes->GetObject()) {
+            if (member.value.IsString()) {
+                settings->homeForShow[member.name.GetString()] = member.value.GetString();
+            }
+        }
+    }
+    const rapidjson::Value* customs = FindMember(doc, "Customs");
+    if (customs != nullptr && customs->IsArray()) {
+        for (const auto& custom : customs->GetArray()) {
+            const char* szKey = nullptr;
+            const char* szParameter = nullptr;
+            if (FindText(custom, "key", &szKey) && FindText(custom, "Parameter", &szParameter)) {
+                settings->customs[szKey] = szParameter;
+            }
+        }
+    }
+    const rapidjson::Value* agent = FindMember(doc, "Agent");
+    if (agent != nullptr && agent->IsObject()) {
+        for (const auto& member : agent->GetObject()) {
+            if (!member.value.IsArray()) {
+                continue;
+            }
+            // The overrides of "Base" serve every language: they are stored under the key alone.
+            const std::string strPrefix = std::strcmp(member.name.GetString(), "Base") == 0
+                                              ? std::string()
+                                              : std::string(member.name.GetString()) + "_";
+            for (const auto& entry : member.value.GetArray()) {
+                const char* szKey = nullptr;
+                const char* szAddress = nullptr;
+                if (FindText(entry, "key", &szKey) && FindText(entry, "address", &szAddress)) {
+                    settings->agentAddresses[strPrefix + szKey] = szAddress;
+                }
+            }
+        }
+    }
+}
+
+// What a careful user would write with OpenSSL and RapidJSON: read the file once by its size,
+// parse it in place, decode the payload into one buffer and decrypt it there, parse the
+// settings in place and store them, checking the same types the library checks.
+bool ReferenceLoad(const std::filesystem::path& path, ReferenceSettings* settings) {
+    std::string strFile;
+    if (!ReadConfigFile(path, &strFile)) {
+        return false;
+    }
+    rapidjson::Document outer;
+    outer.ParseInsitu(&strFile[0]);
+    const rapidjson::Value* payload = nullptr;
+    if (outer.HasParseError() || !outer.IsObject() ||
+        (payload = FindMember(outer, "Velmora")) == nullptr || !payload->IsString()) {
+        return false;
+    }
+    std::string strSettings;
+    int nCipher = 0;
+    if (!DecodePayload(*payload, &strSettings, &nCipher) ||
+        !DecryptInPlace(&strSettings, nCipher)) {
+        return false;
+    }
+    rapidjson::Document doc;
+    doc.ParseInsitu(&strSettings[0]);
+    const rapidjson::Value* domain = nullptr;
+    if (doc.HasParseError() || !doc.IsObject() || (domain = FindMember(doc, "Domain")) == nullptr ||
+        !domain->IsString()) {
+        return false;
+    }
+    settings->domain = domain->GetString();
+    StoreSettings(doc, settings);
+    return true;
+}
+
+// Both sides must store the same settings, or the pair would not measure the same work.
+bool SameSettings(const StoredSettings& ours, const ReferenceSettings& peer) {
+    const std::map<std::string, int> productIds(ours.productIds.begin(), ours.productIds.end());
+    return ours.domain == peer.domain && ours.isSingleProductId == peer.isSingleProductId &&
+           ours.singleProductId == peer.singleProductId && productIds == peer.productIds &&
+           ours.homeForShow == peer.homeForShow && ours.customs == peer.customs &&
+           ours.agentAddresses == peer.agentAddresses;
+}
+
+void ConfigLoadReference(benchmark::State& state, const ConfigCase* configCase) {
+    ReferenceSettings expected;
+    if (!ReferenceLoad(configCase->configPath, &expected) ||
+        !SameSettings(AgentConfig::FromHostPath(configCase->hostPath.wstring()).Stored(),
+                      expected)) {
+        state.SkipWithError("the reference pipeline does not store what the library stores");
+        return;
+    }
     for (auto _ : state) {
         ReferenceSettings settings;
-        if (!ReferenceLoad(Fixture().configPath, &settings)) {
-            state.SkipWithError("the reference pipeline could not read the file");
-            break;
-        }
+        ReferenceLoad(configCase->configPath, &settings);
         benchmark::DoNotOptimize(&settings);
     }
 }
@@ -507,8 +667,14 @@ void RegisterAll() {
     RegisterBenchmark("md5-16KiB/peer", DigestOpenSsl, &EVP_md5);
     RegisterBenchmark("sha1-16KiB/ours", Sha1Ours);
     RegisterBenchmark("sha1-16KiB/peer", DigestOpenSsl, &EVP_sha1);
-    RegisterBenchmark("config-load-20KB/ours", ConfigLoadOurs)->Unit(benchmark::kMicrosecond);
-    RegisterBenchmark("config-load-20KB/peer", ConfigLoadReference)->Unit(benchmark::kMicrosecond);
+    for (const auto& [szName, configCase] :
+         {std::make_pair("config-load-20KB", &Fixture().small),
+          std::make_pair("config-load-200KB", &Fixture().large)}) {
+        RegisterBenchmark((std::string(szName) + "/ours").c_str(), ConfigLoadOurs, configCase)
+            ->Unit(benchmark::kMicrosecond);
+        RegisterBenchmark((std::string(szName) + "/peer").c_str(), ConfigLoadReference, configCase)
+            ->Unit(benchmark::kMicrosecond);
+    }
     for (const std::size_t nSize : {kMiB, 4 * kMiB}) {
         const std::string strSize = std::to_string(nSize / kMiB) + "MiB";
         RegisterBenchmark(("growth/utf8-to-wide-u2028/" + strSize).c_str(), Utf8ToWideGrowth, nSize)
@@ -536,7 +702,8 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    std::fprintf(stderr, "settings document: %zu bytes\n", Fixture().nSettingsBytes);
+    std::fprintf(stderr, "settings documents: %zu and %zu bytes\n", Fixture().small.nSettingsBytes,
+                 Fixture().large.nSettingsBytes);
     RegisterAll();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
