@@ -29,6 +29,7 @@
 
 #include "check.h"
 #include "crypto/aes.h"
+#include "crypto/aesengine.h"
 #include "crypto/aesmodes.h"
 #include "crypto/base64.h"
 #include "crypto/md5.h"
@@ -710,6 +711,9 @@ void RegisterAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // bench/run's table-driven run masks OpenSSL's AES-NI and sets this, so that our portable
+    // engine meets OpenSSL's table-driven code.
+    crypto::ForcePortableAes(std::getenv("VELMORA_BENCH_PORTABLE_AES") != nullptr);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

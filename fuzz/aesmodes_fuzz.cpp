@@ -1,6 +1,8 @@
 // The cipher modes with a random key size, mode, padding, IV and data, fed in random pieces:
 // the pieces give the one-call output, OpenSSL gives the same cipher text, and decryption
 // returns the plain text. The input read as cipher text decrypts the same in pieces and whole.
+// Passes fed whole run on the processor's AES engine (AES-NI where it has it), passes fed in
+// pieces on the portable one, so every comparison of the two also compares the engines.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <openssl/evp.h>
 
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "crypto/aes.h"
+#include "crypto/aesengine.h"
 #include "crypto/aesmodes.h"
 #include "fuzz/fuzzsupport.h"
 
@@ -81,6 +84,14 @@ Pass RunPass(const Setup& setup, bool bEncrypt, const Bytes& data,
     return pass;
 }
 
+Pass RunPiecedPass(const Setup& setup, bool bEncrypt, const Bytes& data,
+                   const std::vector<std::size_t>& pieces) {
+    crypto::ForcePortableAes(true);
+    const Pass pass = RunPass(setup, bEncrypt, data, pieces);
+    crypto::ForcePortableAes(false);
+    return pass;
+}
+
 const EVP_CIPHER* OpenSslCipher(int mode, std::size_t nKeyBytes) {
     using CipherOf = const EVP_CIPHER* (*)();
     static const CipherOf kCiphers[4][3] = {
@@ -137,14 +148,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Bytes plain = provider.ConsumeRemainingBytes<unsigned char>();
 
     const Pass whole = RunPass(setup, true, plain, {});
-    const Pass pieced = RunPass(setup, true, plain, pieces);
+    const Pass pieced = RunPiecedPass(setup, true, plain, pieces);
     Require(pieced.result == whole.result && pieced.output == whole.output);
 
     const Pass reference = OpenSslEncrypt(setup, plain);
     Require(whole.result == reference.result && whole.output == reference.output);
 
     if (whole.result == AesOk) {
-        const Pass decrypted = RunPass(setup, false, whole.output, pieces);
+        const Pass decrypted = RunPiecedPass(setup, false, whole.output, pieces);
         Require(decrypted.result == AesOk && decrypted.output == plain);
     } else {
         Require(IsBlockMode(setup.mode) && setup.padding == AesPaddingNone && plain.size() % 16);
@@ -152,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The same bytes read as cipher text: any result, but the same in pieces as whole.
     const Pass wholeCipher = RunPass(setup, false, plain, {});
-    const Pass piecedCipher = RunPass(setup, false, plain, pieces);
+    const Pass piecedCipher = RunPiecedPass(setup, false, plain, pieces);
     Require(piecedCipher.result == wholeCipher.result && piecedCipher.output == wholeCipher.output);
     return 0;
 }

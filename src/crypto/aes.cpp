@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/debugassert.h"
+#include "crypto/aesni.h"
 #include "crypto/byteorder.h"
 
 using crypto::LoadLe32;
@@ -198,6 +199,12 @@ int AesSetDecryptKey(const unsigned char* key, unsigned keyBytes, AesContext* co
     } while (0)
 
 void AesEncryptBlock(const AesKeySchedule* schedule, unsigned char block[16]) {
+#if VELMORA_AESNI_ENGINE
+    if (crypto::AesNiAccepts(schedule)) {
+        crypto::AesNiEncryptBlock(schedule, block);
+        return;
+    }
+#endif
     const std::uint32_t(*const ft)[256] = g_tables.ft;
     const std::uint32_t(*const fl)[256] = g_tables.fl;
     const std::uint32_t* rk = schedule->words;
@@ -250,6 +257,12 @@ void AesEncryptBlock(const AesKeySchedule* schedule, unsigned char block[16]) {
 }
 
 void AesDecryptBlock(const AesKeySchedule* schedule, unsigned char block[16]) {
+#if VELMORA_AESNI_ENGINE
+    if (crypto::AesNiAccepts(schedule)) {
+        crypto::AesNiDecryptBlock(schedule, block);
+        return;
+    }
+#endif
     const std::uint32_t(*const it)[256] = g_tables.it;
     const std::uint32_t(*const il)[256] = g_tables.il;
     const std::uint32_t* rk = schedule->words;

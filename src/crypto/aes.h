@@ -3,7 +3,9 @@
 //
 // A 32-bit word holds four consecutive bytes of a key, block or round key, the first byte in its
 // least significant 8 bits. The cipher is the 32-bit T-table form; its tables are computed in
-// memory on the first key setup and shared by every context.
+// memory on the first key setup and shared by every context. Where the processor has AES
+// instructions, the block operations run on them instead, with the same schedules and results
+// (aesengine.h).
 #ifndef VELMORA_CRYPTO_AES_H
 #define VELMORA_CRYPTO_AES_H
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/debugassert.h"
+#include "crypto/aesni.h"
 
 namespace crypto {
 namespace {
@@ -72,6 +73,59 @@ void CfbDecrypt(AesContext* context, const std::uint8_t* x, std::uint8_t* y) {
     std::memcpy(context->feedback, x, kBlockSize);
 }
 
+// A run of whole blocks: count blocks from x into y, in order, as the mode's BlockTransform
+// would one by one. ECB and CBC hand runs to the AES-NI engine, which works on several blocks at
+// once where the mode allows; OFB and CFB chain every block to the one before.
+using BlockRun = void (*)(AesContext* context, const std::uint8_t* x, std::uint8_t* y,
+                          std::size_t count);
+
+template <BlockTransform transform>
+void RunBlocks(AesContext* context, const std::uint8_t* x, std::uint8_t* y, std::size_t count) {
+    for (; count != 0; --count, x += kBlockSize, y += kBlockSize) {
+        transform(context, x, y);
+    }
+}
+
+void EcbEncryptRun(AesContext* context, const std::uint8_t* x, std::uint8_t* y, std::size_t count) {
+#if VELMORA_AESNI_ENGINE
+    if (AesNiAccepts(&context->keySchedule)) {
+        AesNiEcbEncrypt(&context->keySchedule, x, y, count);
+        return;
+    }
+#endif
+    RunBlocks<EcbEncrypt>(context, x, y, count);
+}
+
+void EcbDecryptRun(AesContext* context, const std::uint8_t* x, std::uint8_t* y, std::size_t count) {
+#if VELMORA_AESNI_ENGINE
+    if (AesNiAccepts(&context->keySchedule)) {
+        AesNiEcbDecrypt(&context->keySchedule, x, y, count);
+        return;
+    }
+#endif
+    RunBlocks<EcbDecrypt>(context, x, y, count);
+}
+
+void CbcEncryptRun(AesContext* context, const std::uint8_t* x, std::uint8_t* y, std::size_t count) {
+#if VELMORA_AESNI_ENGINE
+    if (AesNiAccepts(&context->keySchedule)) {
+        AesNiCbcEncrypt(&context->keySchedule, context->feedback, x, y, count);
+        return;
+    }
+#endif
+    RunBlocks<CbcEncrypt>(context, x, y, count);
+}
+
+void CbcDecryptRun(AesContext* context, const std::uint8_t* x, std::uint8_t* y, std::size_t count) {
+#if VELMORA_AESNI_ENGINE
+    if (AesNiAccepts(&context->keySchedule)) {
+        AesNiCbcDecrypt(&context->keySchedule, context->feedback, x, y, count);
+        return;
+    }
+#endif
+    RunBlocks<CbcDecrypt>(context, x, y, count);
+}
+
 // `pending` holds at most one block; a larger count means the context was never reset.
 bool PendingCountIsValid(const AesContext* context) {
     if (context->pendingCount > kBlockSize) {
@@ -84,7 +138,7 @@ bool PendingCountIsValid(const AesContext* context) {
 // The update worker shared by every mode and direction: completes the pending block, runs
 // whole blocks straight from the input and keeps the rest (more than holdBack bytes are never
 // kept) for the next call.
-template <BlockTransform transform, unsigned holdBack>
+template <BlockRun run, unsigned holdBack>
 int RunUpdate(AesContext* context, const std::uint8_t* in, unsigned inLen, std::uint8_t* out,
               unsigned* outLen) {
     *outLen = 0;
@@ -104,21 +158,22 @@ int RunUpdate(AesContext* context, const std::uint8_t* in, unsigned inLen, std::
         return AesErrParam;
     }
 
-    const unsigned firstPart = kBlockSize - context->pendingCount;
-    if (firstPart == kBlockSize) {
-        transform(context, in, out);
-    } else {
+    unsigned remaining = inLen;
+    std::uint8_t* next = out;
+    if (context->pendingCount != 0) {
+        const unsigned firstPart = kBlockSize - context->pendingCount;
         std::memcpy(context->pending + context->pendingCount, in, firstPart);
-        transform(context, context->pending, out);
-    }
-    in += firstPart;
-    unsigned remaining = inLen - firstPart;
-    std::uint8_t* next = out + kBlockSize;
-    while (remaining > holdBack) {
-        transform(context, in, next);
-        in += kBlockSize;
+        run(context, context->pending, next, 1);
+        in += firstPart;
+        remaining -= firstPart;
         next += kBlockSize;
-        remaining -= kBlockSize;
+    }
+    // Whole blocks while more than holdBack bytes remain.
+    if (remaining > holdBack) {
+        const unsigned count = (remaining - holdBack + kBlockSize - 1) / kBlockSize;
+        run(context, in, next, count);
+        in += std::size_t{count} * kBlockSize;
+        remaining -= count * kBlockSize;
     }
     if (remaining != 0) {
         std::memcpy(context->pending, in, remaining);
@@ -128,7 +183,7 @@ int RunUpdate(AesContext* context, const std::uint8_t* in, unsigned inLen, std::
     return AesOk;
 }
 
-template <BlockTransform transform>
+template <BlockRun run>
 int PaddedEncryptFinal(AesContext* context, std::uint8_t* out, unsigned* outLen) {
     *outLen = 0;
     const unsigned padded =
@@ -139,12 +194,12 @@ int PaddedEncryptFinal(AesContext* context, std::uint8_t* out, unsigned* outLen)
     if (padded == 0) {
         return AesOk;
     }
-    transform(context, context->pending, out);
+    run(context, context->pending, out, 1);
     *outLen = kBlockSize;
     return AesOk;
 }
 
-template <BlockTransform transform>
+template <BlockRun run>
 int PaddedDecryptFinal(AesContext* context, std::uint8_t* out, unsigned* outLen) {
     *outLen = 0;
     // No data at all decrypts to nothing, without a padding check.
@@ -154,7 +209,7 @@ int PaddedDecryptFinal(AesContext* context, std::uint8_t* out, unsigned* outLen)
     if (context->pendingCount != kBlockSize) {
         return AesErrCipherLength;
     }
-    transform(context, context->pending, out);
+    run(context, context->pending, out, 1);
     const unsigned padding = AesUnpadBlock(out, kBlockSize, context->padding);
     if (padding > kBlockSize) {
         return static_cast<int>(padding);
@@ -188,12 +243,12 @@ int ResetPass(AesContext* context) {
 }  // namespace
 }  // namespace crypto
 
-using crypto::CbcDecrypt;
-using crypto::CbcEncrypt;
+using crypto::CbcDecryptRun;
+using crypto::CbcEncryptRun;
 using crypto::CfbDecrypt;
 using crypto::CfbEncrypt;
-using crypto::EcbDecrypt;
-using crypto::EcbEncrypt;
+using crypto::EcbDecryptRun;
+using crypto::EcbEncryptRun;
 using crypto::kBlockSize;
 using crypto::kDecryptHoldBack;
 using crypto::kEncryptHoldBack;
@@ -201,6 +256,7 @@ using crypto::OfbCrypt;
 using crypto::PaddedDecryptFinal;
 using crypto::PaddedEncryptFinal;
 using crypto::ResetPass;
+using crypto::RunBlocks;
 using crypto::RunUpdate;
 using crypto::StreamFinal;
 
@@ -226,13 +282,15 @@ int AesEncryptUpdate(AesContext* context, const unsigned char* in, unsigned inLe
                      unsigned char* out, unsigned* outLen) {
     switch (context->mode) {
         case AesModeEcb:
-            return RunUpdate<EcbEncrypt, kEncryptHoldBack>(context, in, inLen, out, outLen);
+            return RunUpdate<EcbEncryptRun, kEncryptHoldBack>(context, in, inLen, out, outLen);
         case AesModeCbc:
-            return RunUpdate<CbcEncrypt, kEncryptHoldBack>(context, in, inLen, out, outLen);
+            return RunUpdate<CbcEncryptRun, kEncryptHoldBack>(context, in, inLen, out, outLen);
         case AesModeOfb:
-            return RunUpdate<OfbCrypt, kEncryptHoldBack>(context, in, inLen, out, outLen);
+            return RunUpdate<RunBlocks<OfbCrypt>, kEncryptHoldBack>(context, in, inLen, out,
+                                                                    outLen);
         case AesModeCfb:
-            return RunUpdate<CfbEncrypt, kEncryptHoldBack>(context, in, inLen, out, outLen);
+            return RunUpdate<RunBlocks<CfbEncrypt>, kEncryptHoldBack>(context, in, inLen, out,
+                                                                      outLen);
         default:
             *outLen = 0;
             return AesErrParam;
@@ -243,13 +301,15 @@ int AesDecryptUpdate(AesContext* context, const unsigned char* in, unsigned inLe
                      unsigned char* out, unsigned* outLen) {
     switch (context->mode) {
         case AesModeEcb:
-            return RunUpdate<EcbDecrypt, kDecryptHoldBack>(context, in, inLen, out, outLen);
+            return RunUpdate<EcbDecryptRun, kDecryptHoldBack>(context, in, inLen, out, outLen);
         case AesModeCbc:
-            return RunUpdate<CbcDecrypt, kDecryptHoldBack>(context, in, inLen, out, outLen);
+            return RunUpdate<CbcDecryptRun, kDecryptHoldBack>(context, in, inLen, out, outLen);
         case AesModeOfb:
-            return RunUpdate<OfbCrypt, kDecryptHoldBack>(context, in, inLen, out, outLen);
+            return RunUpdate<RunBlocks<OfbCrypt>, kDecryptHoldBack>(context, in, inLen, out,
+                                                                    outLen);
         case AesModeCfb:
-            return RunUpdate<CfbDecrypt, kDecryptHoldBack>(context, in, inLen, out, outLen);
+            return RunUpdate<RunBlocks<CfbDecrypt>, kDecryptHoldBack>(context, in, inLen, out,
+                                                                      outLen);
         default:
             *outLen = 0;
             return AesErrParam;
@@ -259,9 +319,9 @@ int AesDecryptUpdate(AesContext* context, const unsigned char* in, unsigned inLe
 int AesEncryptFinal(AesContext* context, unsigned char* out, unsigned* outLen) {
     switch (context->mode) {
         case AesModeEcb:
-            return PaddedEncryptFinal<EcbEncrypt>(context, out, outLen);
+            return PaddedEncryptFinal<EcbEncryptRun>(context, out, outLen);
         case AesModeCbc:
-            return PaddedEncryptFinal<CbcEncrypt>(context, out, outLen);
+            return PaddedEncryptFinal<CbcEncryptRun>(context, out, outLen);
         case AesModeOfb:
         case AesModeCfb:
             return StreamFinal(context, out, outLen);
@@ -274,9 +334,9 @@ int AesEncryptFinal(AesContext* context, unsigned char* out, unsigned* outLen) {
 int AesDecryptFinal(AesContext* context, unsigned char* out, unsigned* outLen) {
     switch (context->mode) {
         case AesModeEcb:
-            return PaddedDecryptFinal<EcbDecrypt>(context, out, outLen);
+            return PaddedDecryptFinal<EcbDecryptRun>(context, out, outLen);
         case AesModeCbc:
-            return PaddedDecryptFinal<CbcDecrypt>(context, out, outLen);
+            return PaddedDecryptFinal<CbcDecryptRun>(context, out, outLen);
         case AesModeOfb:
         case AesModeCfb:
             return StreamFinal(context, out, outLen);

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "crypto/aes.h"
+#include "crypto/aesengine.h"
+#include "crypto/aesenginerun.h"
 #include "crypto/aesmodes.h"
 #include "crypto/base64.h"
 #include "crypto/md5.h"
@@ -157,6 +159,42 @@ TEST(CryptoOpenSslTest, AesModesMatchEvp) {
                                         random.Splits(expected.size()), &result);
         ASSERT_EQ(AesOk, result);
         EXPECT_EQ(plain, decrypted);
+    }
+}
+
+// Both of our engines against EVP in one run, with runs long enough for every grouping of
+// parallel blocks; where the processor has no AES instructions both runs are portable.
+TEST(CryptoOpenSslTest, AesEnginesMatchEvpAndEachOther) {
+    Random random;
+    const int modes[] = {AesModeEcb, AesModeCbc, AesModeOfb, AesModeCfb};
+    for (int round = 0; round < 300; ++round) {
+        const int mode = modes[round % 4];
+        const std::size_t keyBytes = 16 + 8 * random.Below(3);
+        const bool bBlockMode = mode == AesModeEcb || mode == AesModeCbc;
+        const bool bPkcs7 = bBlockMode && random.Below(2) == 1;
+        std::size_t length = random.Below(3000);
+        if (bBlockMode && !bPkcs7) {
+            length -= length % 16;
+        }
+        const Bytes key = random.Fill(keyBytes);
+        const Bytes iv = random.Fill(16);
+        const Bytes plain = random.Fill(length);
+        SCOPED_TRACE(::testing::Message() << "mode " << mode << ", key " << keyBytes << ", pkcs7 "
+                                          << bPkcs7 << ", length " << length);
+        const int padding = bPkcs7 ? AesPaddingPkcs7 : AesPaddingNone;
+        const Bytes expected = OpenSslEncrypt(mode, bPkcs7, key, iv, plain);
+        const std::vector<std::size_t> plainSplits = random.Splits(length);
+        const std::vector<std::size_t> cipherSplits = random.Splits(expected.size());
+        for (bool bPortable : {false, true}) {
+            SCOPED_TRACE(bPortable ? "portable" : "default");
+            cryptotest::ScopedAesEngine engine(bPortable);
+            int result = AesOk;
+            EXPECT_EQ(expected, OurPass(true, mode, padding, key, iv, plain, plainSplits, &result));
+            EXPECT_EQ(AesOk, result);
+            EXPECT_EQ(plain,
+                      OurPass(false, mode, padding, key, iv, expected, cipherSplits, &result));
+            EXPECT_EQ(AesOk, result);
+        }
     }
 }
 

@@ -1,0 +1,49 @@
+#include "crypto/aesenginerun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "crypto/aesengine.h"
+
+namespace cryptotest {
+namespace {
+
+bool ReadRequest() {
+    const char* szEngine = std::getenv("VELMORA_TEST_AES_ENGINE");
+    return szEngine != nullptr && std::strcmp(szEngine, "portable") == 0;
+}
+
+// Before main, so that every test of the program, the first key setup included, runs on it.
+const bool g_portableRequested = [] {
+    const bool bPortable = ReadRequest();
+    crypto::ForcePortableAes(bPortable);
+    return bPortable;
+}();
+
+// The engine a test program runs on must be the one its CTest entry names; a request lost on
+// its way (an environment Wine did not pass on, say) would test one engine twice.
+TEST(AesTestRun, RunsOnTheEngineItWasAskedFor) {
+    const crypto::AesEngine expected = g_portableRequested || !crypto::HardwareAesAvailable()
+                                           ? crypto::AesEngine::Portable
+                                           : crypto::AesEngine::AesNi;
+    EXPECT_EQ(expected, crypto::ActiveAesEngine());
+    EXPECT_EQ(ReadRequest(), g_portableRequested);
+}
+
+}  // namespace
+
+bool PortableAesRequested() {
+    return g_portableRequested;
+}
+
+ScopedAesEngine::ScopedAesEngine(bool forcePortable) {
+    crypto::ForcePortableAes(forcePortable);
+}
+
+ScopedAesEngine::~ScopedAesEngine() {
+    crypto::ForcePortableAes(g_portableRequested);
+}
+
+}  // namespace cryptotest

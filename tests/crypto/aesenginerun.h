@@ -1,0 +1,23 @@
+// The AES engine a run of a crypto test program is asked for. CTest runs each AES test program
+// twice, once as it is (the engine the processor allows) and once with
+// VELMORA_TEST_AES_ENGINE=portable, which forces the portable engine before the first test.
+#ifndef VELMORA_TESTS_CRYPTO_AESENGINERUN_H
+#define VELMORA_TESTS_CRYPTO_AESENGINERUN_H
+
+namespace cryptotest {
+
+// Whether this run was asked for the portable engine.
+bool PortableAesRequested();
+
+// Forces or frees the portable engine for one scope, then returns to what the run asked for.
+class ScopedAesEngine {
+public:
+    explicit ScopedAesEngine(bool forcePortable);
+    ~ScopedAesEngine();
+    ScopedAesEngine(const ScopedAesEngine&) = delete;
+    ScopedAesEngine& operator=(const ScopedAesEngine&) = delete;
+};
+
+}  // namespace cryptotest
+
+#endif  // VELMORA_TESTS_CRYPTO_AESENGINERUN_H
