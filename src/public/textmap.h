@@ -2,16 +2,24 @@
 // entry in one array, found by hash, so that a load makes a handful of allocations instead of a
 // few per entry. Keys compare byte for byte over their whole length. Storing a key again gives
 // it the new value in its place, as assigning through a std::map's operator[] does.
+//
+// The keys come from a file anybody may have placed beside the host. An unkeyed hash lets such a
+// file choose keys that all collide and turn every store into a walk of the whole table; hashed
+// under a key drawn at random once per process, no file can aim at it.
 #ifndef VELMORA_PUBLIC_TEXTMAP_H
 #define VELMORA_PUBLIC_TEXTMAP_H
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "crypto/siphash.h"
+
+// The process's hash key for every TextMap: random, and the same for the process's lifetime.
+const unsigned char* TextMapHashKey();
 
 // Where a text lies in a map's buffer: the value of a map of texts.
 struct TextSpan {
@@ -55,7 +63,10 @@ private:
     static constexpr std::size_t kNoEntry = 0;
     static constexpr std::size_t kMinSlots = 16;
 
-    static std::size_t HashOf(std::string_view key) { return std::hash<std::string_view>()(key); }
+    static std::size_t HashOf(std::string_view key) {
+        return static_cast<std::size_t>(
+            crypto::SipHash24(TextMapHashKey(), key.data(), key.size()));
+    }
     TextSpan Keep(std::string_view text);
     bool Holds(const Entry& entry, std::string_view key, std::size_t hash) const;
     // The slot of key: the one that holds its entry, or the free one where it would go.

@@ -1,7 +1,9 @@
 // Differential tests: every piece of the crypto code against OpenSSL on random keys, IVs,
 // lengths and update splits.
 #include <gtest/gtest.h>
+#include <openssl/core_names.h>
 #include <openssl/evp.h>
+#include <openssl/params.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include "crypto/md5.h"
 #include "crypto/payloadcipher.h"
 #include "crypto/sha1.h"
+#include "crypto/siphash.h"
 
 namespace {
 
@@ -226,6 +229,39 @@ TEST(CryptoOpenSslTest, DigestsMatchEvp) {
         Sha1Digest(message.data(), static_cast<int>(length), sha1Digest);
         EXPECT_EQ(0, std::memcmp(expected, sha1Digest, 20));
     }
+}
+
+// OpenSSL's SIPHASH MAC with an 8-byte output is SipHash-2-4; its bytes are the little-endian
+// number ours returns.
+TEST(CryptoOpenSslTest, SipHashMatchesEvpMac) {
+    EVP_MAC* mac = EVP_MAC_fetch(nullptr, "SIPHASH", nullptr);
+    ASSERT_NE(nullptr, mac);
+    Random random;
+    for (int round = 0; round < 300; ++round) {
+        const std::size_t length = random.Below(200);
+        const Bytes key = random.Fill(16);
+        const Bytes message = random.Fill(length);
+        SCOPED_TRACE(length);
+        EVP_MAC_CTX* context = EVP_MAC_CTX_new(mac);
+        ASSERT_NE(nullptr, context);
+        std::size_t nSize = 8;
+        const OSSL_PARAM params[] = {OSSL_PARAM_construct_size_t(OSSL_MAC_PARAM_SIZE, &nSize),
+                                     OSSL_PARAM_construct_end()};
+        unsigned char expected[8];
+        std::size_t nExpected = 0;
+        const bool isDone = EVP_MAC_init(context, key.data(), key.size(), params) == 1 &&
+                            EVP_MAC_update(context, message.data(), length) == 1 &&
+                            EVP_MAC_final(context, expected, &nExpected, sizeof expected) == 1;
+        EVP_MAC_CTX_free(context);
+        ASSERT_TRUE(isDone);
+        ASSERT_EQ(8u, nExpected);
+        std::uint64_t expectedHash = 0;
+        for (int i = 7; i >= 0; --i) {
+            expectedHash = (expectedHash << 8) | expected[i];
+        }
+        EXPECT_EQ(expectedHash, crypto::SipHash24(key.data(), message.data(), length));
+    }
+    EVP_MAC_free(mac);
 }
 
 // Beyond 2^29 bytes the bit count no longer fits 32 bits.

@@ -1,0 +1,42 @@
+#include "public/textmap.h"
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <random>
+
+namespace {
+
+struct HashKey {
+    unsigned char bytes[16];
+};
+
+// Sixteen bytes from the system's random source. Should that fail, the clock's nanoseconds and
+// where the process was loaded still differ from run to run, which no file written beforehand
+// can know.
+HashKey DrawHashKey() noexcept {
+    HashKey key = {};
+    try {
+        std::random_device source;
+        for (std::size_t i = 0; i < sizeof key.bytes; i += 4) {
+            const std::uint32_t word = source();
+            std::memcpy(key.bytes + i, &word, 4);
+        }
+        return key;
+    } catch (...) {
+    }
+    const std::uint64_t clock = static_cast<std::uint64_t>(
+        std::chrono::high_resolution_clock::now().time_since_epoch().count());
+    const std::uint64_t place =
+        reinterpret_cast<std::uintptr_t>(&key) ^ reinterpret_cast<std::uintptr_t>(&DrawHashKey);
+    std::memcpy(key.bytes, &clock, 8);
+    std::memcpy(key.bytes + 8, &place, 8);
+    return key;
+}
+
+}  // namespace
+
+const unsigned char* TextMapHashKey() {
+    static const HashKey s_key = DrawHashKey();
+    return s_key.bytes;
+}
