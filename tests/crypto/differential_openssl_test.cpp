@@ -132,29 +132,51 @@ Bytes OurPass(bool bEncrypt, int mode, int padding, const Bytes& key, const Byte
     return out;
 }
 
+// A pass of a mode with a random key of each size, IV and text of up to maxLength bytes (whole
+// blocks where the mode pads nothing), and what OpenSSL makes of it.
+struct AesCase {
+    int mode;
+    int padding;
+    Bytes key;
+    Bytes iv;
+    Bytes plain;
+    Bytes expected;
+
+    std::string Describe() const {
+        return "mode " + std::to_string(mode) + ", key " + std::to_string(key.size()) + ", pkcs7 " +
+               std::to_string(padding == AesPaddingPkcs7) + ", length " +
+               std::to_string(plain.size());
+    }
+};
+
+AesCase RandomAesCase(Random* random, int mode, unsigned maxLength) {
+    const std::size_t keyBytes = 16 + 8 * random->Below(3);
+    const bool bBlockMode = mode == AesModeEcb || mode == AesModeCbc;
+    const bool bPkcs7 = bBlockMode && random->Below(2) == 1;
+    std::size_t length = random->Below(maxLength);
+    if (bBlockMode && !bPkcs7) {
+        length -= length % 16;
+    }
+    AesCase c = {mode,
+                 bPkcs7 ? AesPaddingPkcs7 : AesPaddingNone,
+                 random->Fill(keyBytes),
+                 random->Fill(16),
+                 random->Fill(length),
+                 {}};
+    c.expected = OpenSslEncrypt(mode, bPkcs7, c.key, c.iv, c.plain);
+    return c;
+}
+
 TEST(CryptoOpenSslTest, AesModesMatchEvp) {
     Random random;
     const int modes[] = {AesModeEcb, AesModeCbc, AesModeOfb, AesModeCfb};
     for (int round = 0; round < 400; ++round) {
-        const int mode = modes[random.Below(4)];
-        const std::size_t keyBytes = 16 + 8 * random.Below(3);
-        const bool bBlockMode = mode == AesModeEcb || mode == AesModeCbc;
-        const bool bPkcs7 = bBlockMode && random.Below(2) == 1;
-        std::size_t length = random.Below(200);
-        if (bBlockMode && !bPkcs7) {
-            length -= length % 16;
-        }
-        const Bytes key = random.Fill(keyBytes);
-        const Bytes iv = random.Fill(16);
-        const Bytes plain = random.Fill(length);
-        SCOPED_TRACE(::testing::Message() << "mode " << mode << ", key " << keyBytes << ", pkcs7 "
-                                          << bPkcs7 << ", length " << length);
-        const int padding = bPkcs7 ? AesPaddingPkcs7 : AesPaddingNone;
-
-        const Bytes expected = OpenSslEncrypt(mode, bPkcs7, key, iv, plain);
+        const AesCase c = RandomAesCase(&random, modes[random.Below(4)], 200);
+        SCOPED_TRACE(c.Describe());
+        const auto& [mode, padding, key, iv, plain, expected] = c;
         int result = AesOk;
         const Bytes cipher =
-            OurPass(true, mode, padding, key, iv, plain, random.Splits(length), &result);
+            OurPass(true, mode, padding, key, iv, plain, random.Splits(plain.size()), &result);
         ASSERT_EQ(AesOk, result);
         EXPECT_EQ(expected, cipher);
 
@@ -171,22 +193,10 @@ TEST(CryptoOpenSslTest, AesEnginesMatchEvpAndEachOther) {
     Random random;
     const int modes[] = {AesModeEcb, AesModeCbc, AesModeOfb, AesModeCfb};
     for (int round = 0; round < 300; ++round) {
-        const int mode = modes[round % 4];
-        const std::size_t keyBytes = 16 + 8 * random.Below(3);
-        const bool bBlockMode = mode == AesModeEcb || mode == AesModeCbc;
-        const bool bPkcs7 = bBlockMode && random.Below(2) == 1;
-        std::size_t length = random.Below(3000);
-        if (bBlockMode && !bPkcs7) {
-            length -= length % 16;
-        }
-        const Bytes key = random.Fill(keyBytes);
-        const Bytes iv = random.Fill(16);
-        const Bytes plain = random.Fill(length);
-        SCOPED_TRACE(::testing::Message() << "mode " << mode << ", key " << keyBytes << ", pkcs7 "
-                                          << bPkcs7 << ", length " << length);
-        const int padding = bPkcs7 ? AesPaddingPkcs7 : AesPaddingNone;
-        const Bytes expected = OpenSslEncrypt(mode, bPkcs7, key, iv, plain);
-        const std::vector<std::size_t> plainSplits = random.Splits(length);
+        const AesCase c = RandomAesCase(&random, modes[round % 4], 3000);
+        SCOPED_TRACE(c.Describe());
+        const auto& [mode, padding, key, iv, plain, expected] = c;
+        const std::vector<std::size_t> plainSplits = random.Splits(plain.size());
         const std::vector<std::size_t> cipherSplits = random.Splits(expected.size());
         for (bool bPortable : {false, true}) {
             SCOPED_TRACE(bPortable ? "portable" : "default");
