@@ -39,9 +39,10 @@ VELMORA_AESNI_INLINE const unsigned char* RoundKey(const AesKeySchedule* schedul
     return reinterpret_cast<const unsigned char*>(schedule->words + 4 * round);
 }
 
-// The forward cipher on `lanes` blocks at once, round by round.
-template <int lanes>
-VELMORA_AESNI_INLINE void EncryptLanes(const AesKeySchedule* schedule, __m128i* blocks) {
+// The forward cipher, or the equivalent inverse cipher with the decryption schedule in order,
+// on `lanes` blocks at once, round by round.
+template <int lanes, bool bEncrypt>
+VELMORA_AESNI_INLINE void CipherLanes(const AesKeySchedule* schedule, __m128i* blocks) {
     const int rounds = schedule->nk + 6;
     __m128i key = Load(RoundKey(schedule, 0));
 #pragma GCC unroll 8
@@ -52,36 +53,15 @@ VELMORA_AESNI_INLINE void EncryptLanes(const AesKeySchedule* schedule, __m128i* 
         key = Load(RoundKey(schedule, round));
 #pragma GCC unroll 8
         for (int i = 0; i < lanes; ++i) {
-            blocks[i] = _mm_aesenc_si128(blocks[i], key);
+            blocks[i] =
+                bEncrypt ? _mm_aesenc_si128(blocks[i], key) : _mm_aesdec_si128(blocks[i], key);
         }
     }
     key = Load(RoundKey(schedule, rounds));
 #pragma GCC unroll 8
     for (int i = 0; i < lanes; ++i) {
-        blocks[i] = _mm_aesenclast_si128(blocks[i], key);
-    }
-}
-
-// The equivalent inverse cipher, with the decryption schedule in order.
-template <int lanes>
-VELMORA_AESNI_INLINE void DecryptLanes(const AesKeySchedule* schedule, __m128i* blocks) {
-    const int rounds = schedule->nk + 6;
-    __m128i key = Load(RoundKey(schedule, 0));
-#pragma GCC unroll 8
-    for (int i = 0; i < lanes; ++i) {
-        blocks[i] = _mm_xor_si128(blocks[i], key);
-    }
-    for (int round = 1; round < rounds; ++round) {
-        key = Load(RoundKey(schedule, round));
-#pragma GCC unroll 8
-        for (int i = 0; i < lanes; ++i) {
-            blocks[i] = _mm_aesdec_si128(blocks[i], key);
-        }
-    }
-    key = Load(RoundKey(schedule, rounds));
-#pragma GCC unroll 8
-    for (int i = 0; i < lanes; ++i) {
-        blocks[i] = _mm_aesdeclast_si128(blocks[i], key);
+        blocks[i] =
+            bEncrypt ? _mm_aesenclast_si128(blocks[i], key) : _mm_aesdeclast_si128(blocks[i], key);
     }
 }
 
@@ -94,11 +74,7 @@ VELMORA_AESNI_INLINE void EcbLanes(const AesKeySchedule* schedule, const unsigne
     for (int i = 0; i < lanes; ++i) {
         blocks[i] = Load(in + 16 * i);
     }
-    if (bEncrypt) {
-        EncryptLanes<lanes>(schedule, blocks);
-    } else {
-        DecryptLanes<lanes>(schedule, blocks);
-    }
+    CipherLanes<lanes, bEncrypt>(schedule, blocks);
 #pragma GCC unroll 8
     for (int i = 0; i < lanes; ++i) {
         Store(out + 16 * i, blocks[i]);
@@ -129,7 +105,7 @@ VELMORA_AESNI_INLINE void CbcDecryptLanes(const AesKeySchedule* schedule, __m128
         cipher[i] = Load(in + 16 * i);
         blocks[i] = cipher[i];
     }
-    DecryptLanes<lanes>(schedule, blocks);
+    CipherLanes<lanes, false>(schedule, blocks);
     blocks[0] = _mm_xor_si128(blocks[0], *previous);
 #pragma GCC unroll 8
     for (int i = 1; i < lanes; ++i) {
@@ -171,7 +147,7 @@ VELMORA_AESNI_ENTRY void AesNiCbcEncrypt(const AesKeySchedule* schedule, unsigne
     __m128i chain = Load(feedback);
     for (; blocks != 0; --blocks, in += 16, out += 16) {
         chain = _mm_xor_si128(chain, Load(in));
-        EncryptLanes<1>(schedule, &chain);
+        CipherLanes<1, true>(schedule, &chain);
         Store(out, chain);
     }
     Store(feedback, chain);
