@@ -360,11 +360,13 @@ void ReadSettingsText(std::string text, StoredSettings* settings, LoadReport* re
 bool ReadPayload(std::string content, std::string* cipher, LoadReport* report) {
     if (report != nullptr) {
         report->cut = format::FindReaderCut(content);
-        report->outerText = format::ReaderText(content);
     }
     // The document is parsed in place of the bytes: the same grammar, without a copy of every
     // string (the payload above all) into the document.
     format::MakeReaderText(&content);
+    if (report != nullptr) {
+        report->outerText = content;
+    }
     content.append(kParseSlack, '\0');
     JsonDocument newDoc;
     ParseInPlace(&content, &newDoc);

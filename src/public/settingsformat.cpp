@@ -77,8 +77,7 @@ ReaderCut FindReaderCut(const std::string& content) {
 }
 
 std::string ReaderText(const std::string& content) {
-    const ReaderCut cut = FindReaderCut(content);
-    std::string text(content, 0, cut.cut ? cut.offset : content.size());
+    std::string text = content;
     MakeReaderText(&text);
     return text;
 }
