@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "check.h"
+#include "findingsreport.h"
 #include "fuzz/fuzzsupport.h"
 #include "loadedfile.h"
 #include "textmatch.h"

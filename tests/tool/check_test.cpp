@@ -10,6 +10,7 @@
 
 #include "check.h"
 #include "crypto/payloadcipher.h"
+#include "findingsreport.h"
 #include "public/agentconfig.h"
 
 namespace {

@@ -160,7 +160,7 @@ int PreparePreview(const PreviewOptions& options, Preview* preview, Streams stre
         return kExitFailure;
     }
     const LoadedFile file = LoadFile(strContent);
-    if (HasErrors(CheckLoaded(strContent, file).findings)) {
+    if (HasErrors(strContent, file)) {
         streams.err << "velmora: note: " << options.path
                     << " has errors (see velmora check); this is what the library does with it\n";
     }
