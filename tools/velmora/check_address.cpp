@@ -96,8 +96,9 @@ void CheckAddress(const std::string& address, std::size_t offset, const std::str
 
 // The longest composed address, without the host's version that ends every one.
 void CheckComposedLength(const JsonNode& root, SettingsCheck* check) {
-    const std::size_t nDomainLength = Utf16Length(check->domain);
-    if (!check->settingsStored || nDomainLength > kLongestAddress) {
+    const SettingsFacts& facts = check->Facts();
+    const std::size_t nDomainLength = Utf16Length(facts.domain);
+    if (!facts.settingsStored || nDomainLength > kLongestAddress) {
         return;
     }
     std::size_t nLongestId = 1;
@@ -113,14 +114,14 @@ void CheckComposedLength(const JsonNode& root, SettingsCheck* check) {
     for (const format::LinkKind& kind : format::kLinkKinds) {
         nLongestParameter = std::max(nLongestParameter, Utf16Length(kind.parameter));
     }
-    for (const std::string& key : check->customKeys) {
+    for (const std::string& key : check->CustomKeys()) {
         nLongestParameter =
             std::max(nLongestParameter, Utf16Length(check->Library().GetCustomParameter(key)));
     }
     const std::size_t nLength = nDomainLength + std::string("/go?pid=").size() + nLongestId + 1 +
                                 nLongestParameter + std::string("&v=").size();
     if (nLength > kLongestAddress) {
-        check->Report(rule::kComposedAddressTooLong, check->domainOffset,
+        check->Report(rule::kComposedAddressTooLong, facts.domainOffset,
                       "the longest composed address is " + std::to_string(nLength) +
                           " characters long before the host's version: " + kLongAddressEffect);
     }

@@ -15,7 +15,7 @@ namespace format = settingsformat;
 void CheckAgentKey(const std::string& key, const JsonNode& entry, SettingsCheck* check) {
     const std::vector<std::string>& builtIn = BuiltInLinkKeys();
     if (std::find(builtIn.begin(), builtIn.end(), key) != builtIn.end() ||
-        check->customKeys.count(key) != 0) {
+        check->CustomKeys().count(key) != 0) {
         return;
     }
     std::string strMessage = "no built-in page and no custom link in " + Quote(format::kCustoms) +

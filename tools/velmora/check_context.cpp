@@ -43,7 +43,7 @@ std::string SettingsCheck::At(std::size_t offset) const {
 }
 
 void SettingsCheck::AddCustomKey(const std::string& key) {
-    if (customKeys.insert(key).second) {
+    if (m_customKeys.insert(key).second) {
         m_keyLookalikes.Add(key);
     }
 }
@@ -108,7 +108,7 @@ void SettingsCheck::CheckLanguageName(const std::string& language, std::size_t o
 }
 
 void SettingsCheck::CheckSelectable(const std::string& language, std::size_t offset) {
-    if (!settingsStored || !idsPerLanguage || language == kBase ||
+    if (!m_facts.settingsStored || !m_facts.idsPerLanguage || language == kBase ||
         KnownLanguageNames().count(language) == 0) {
         return;
     }

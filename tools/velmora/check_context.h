@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "check_findings.h"
 #include "jsondocument.h"
@@ -31,6 +32,14 @@ struct SectionRules {
     std::string mistyped;
 };
 
+// What the sections learn for those the library reads after them.
+struct SettingsFacts {
+    bool settingsStored = false;  // the domain is a string, so the library stores the rest
+    std::string domain;           // as the library uses it
+    std::size_t domainOffset = 0;
+    bool idsPerLanguage = false;  // the product ids are an object
+};
+
 class SettingsCheck {
 public:
     // config holds what the library stored from the text whose positions are given.
@@ -45,12 +54,8 @@ public:
     // "LINE:COLUMN" of an offset, for messages that point elsewhere.
     std::string At(std::size_t offset) const;
 
-    // Facts learnt by the sections, in the library's order of reading them.
-    bool settingsStored = false;  // the domain is a string, so the library stores the rest
-    std::string domain;           // as the library uses it
-    std::size_t domainOffset = 0;
-    bool idsPerLanguage = false;  // the product ids are an object
-    std::set<std::string> customKeys;
+    SettingsFacts& Facts() { return m_facts; }
+    const std::set<std::string>& CustomKeys() const { return m_customKeys; }
     void AddCustomKey(const std::string& key);
     // The built-in or custom key that key looks like; empty when none.
     std::string KeyLookalike(const std::string& key) const { return m_keyLookalikes.Find(key); }
@@ -79,6 +84,8 @@ private:
     const TextPositions& m_positions;
     const AgentConfig& m_config;
     CheckFindings* m_findings;
+    SettingsFacts m_facts;
+    std::set<std::string> m_customKeys;
     LookalikeIndex m_keyLookalikes;  // the built-in keys, then the custom keys in document order
     std::map<std::string, bool> m_refused;  // whether SetLanguage refuses a language
 };

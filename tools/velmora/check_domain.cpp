@@ -18,13 +18,14 @@ void CheckDomain(const JsonNode& root, SettingsCheck* check) {
     if (value == nullptr) {
         return;
     }
-    check->settingsStored = true;
+    SettingsFacts& facts = check->Facts();
+    facts.settingsStored = true;
     check->CheckCut(value->text, value->offset, Quote(format::kDomain));
-    check->domain = LibraryText(value->text);
-    check->domainOffset = value->offset;
-    CheckAddress(check->domain, value->offset,
+    facts.domain = LibraryText(value->text);
+    facts.domainOffset = value->offset;
+    CheckAddress(facts.domain, value->offset,
                  Quote(format::kDomain) + ", the start of every composed address,", check);
-    if (!check->domain.empty() && check->domain.back() == '/') {
+    if (!facts.domain.empty() && facts.domain.back() == '/') {
         check->Report(
             rule::kStartAddressSlash, value->offset,
             Quote(format::kDomain) + " ends with a slash: composed addresses hold \"//go?pid=\"");

@@ -35,7 +35,7 @@ void CheckProductIds(const JsonNode& root, SettingsCheck* check) {
             Quote(format::kProductIds) + " is neither an object nor a number: " + strNone);
         return;
     }
-    check->idsPerLanguage = true;
+    check->Facts().idsPerLanguage = true;
     std::map<std::string, std::size_t> firstByName;
     for (const JsonMember& member : value.members) {
         check->CheckCut(member.name, member.nameOffset, "language name");
