@@ -213,4 +213,14 @@ TEST(FindingsReport, TheSettingsFormatDocumentListsEveryRule) {
     }
 }
 
+TEST(FindingsReport, SummarisesTheFindingsAsText) {
+    const std::vector<tool::Finding> findings = {
+        {3, 7, tool::Severity::Error, tool::rule::kJsonSyntax, "first"},
+        {4, 1, tool::Severity::Warning, tool::rule::kNulByte, "second"}};
+    EXPECT_EQ(tool::FormatFindings("f.json", findings),
+              "f.json:3:7: error: first\nf.json:4:1: warning: second\n"
+              "f.json: 1 error, 1 warning\n");
+    EXPECT_EQ(tool::FormatFindings("f.json", {}), "f.json: no findings\n");
+}
+
 }  // namespace
