@@ -44,49 +44,29 @@ Counts g_counts;
 // The linker's --wrap targets go by their mangled names (see tests/tool/CMakeLists.txt):
 // AgentConfig::LoadConfigContent(std::string), AgentConfig::LoadSettings(std::string),
 // tool::ParseJson(const std::string&, std::size_t) and the constructor
-// tool::TextPositions::TextPositions(const std::string&).
+// tool::TextPositions::TextPositions(const std::string&). Each __wrap_SYMBOL counts the call and
+// hands it on to __real_SYMBOL.
+#define VELMORA_COUNT_CALLS(Result, symbol, counter, parameters, arguments) \
+    Result __real_##symbol parameters;                                      \
+    Result __wrap_##symbol parameters {                                     \
+        ++g_counts.counter;                                                 \
+        return __real_##symbol arguments;                                   \
+    }
+
 extern "C" {
-LoadReport
-__real__ZN11AgentConfig17LoadConfigContentENSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE(
-    AgentConfig* config, std::string content);
-LoadReport
-__wrap__ZN11AgentConfig17LoadConfigContentENSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE(
-    AgentConfig* config, std::string content) {
-    ++g_counts.configLoads;
-    return __real__ZN11AgentConfig17LoadConfigContentENSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE(
-        config, std::move(content));
-}
-
-LoadReport
-__real__ZN11AgentConfig12LoadSettingsENSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE(
-    AgentConfig* config, std::string text);
-LoadReport
-__wrap__ZN11AgentConfig12LoadSettingsENSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE(
-    AgentConfig* config, std::string text) {
-    ++g_counts.settingsLoads;
-    return __real__ZN11AgentConfig12LoadSettingsENSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE(
-        config, std::move(text));
-}
-
-tool::JsonParseResult
-__real__ZN4tool9ParseJsonERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEm(
-    const std::string& text, std::size_t startOffset);
-tool::JsonParseResult
-__wrap__ZN4tool9ParseJsonERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEm(
-    const std::string& text, std::size_t startOffset) {
-    ++g_counts.trees;
-    return __real__ZN4tool9ParseJsonERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEm(
-        text, startOffset);
-}
-
-void __real__ZN4tool13TextPositionsC1ERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE(
-    tool::TextPositions* positions, const std::string& text);
-void __wrap__ZN4tool13TextPositionsC1ERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE(
-    tool::TextPositions* positions, const std::string& text) {
-    ++g_counts.positions;
-    __real__ZN4tool13TextPositionsC1ERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE(
-        positions, text);
-}
+VELMORA_COUNT_CALLS(
+    LoadReport,
+    _ZN11AgentConfig17LoadConfigContentENSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE,
+    configLoads, (AgentConfig * config, std::string content), (config, std::move(content)))
+VELMORA_COUNT_CALLS(
+    LoadReport, _ZN11AgentConfig12LoadSettingsENSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE,
+    settingsLoads, (AgentConfig * config, std::string text), (config, std::move(text)))
+VELMORA_COUNT_CALLS(tool::JsonParseResult,
+                    _ZN4tool9ParseJsonERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEm,
+                    trees, (const std::string& text, std::size_t startOffset), (text, startOffset))
+VELMORA_COUNT_CALLS(
+    void, _ZN4tool13TextPositionsC1ERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE,
+    positions, (tool::TextPositions * positions, const std::string& text), (positions, text))
 }
 
 namespace {

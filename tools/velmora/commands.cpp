@@ -263,7 +263,7 @@ int RunDecrypt(const std::string& configPath, const std::string& outputPath, Str
     if (!ReadInput(configPath, &strContent, streams)) {
         return kExitFailure;
     }
-    const LoadReport report = AgentConfig::Empty().LoadConfigContent(strContent);
+    const LoadReport report = LoadConfigText(strContent).report;
     std::string strSettings;
     if (!DecryptedSettings(configPath, report, &strSettings, streams)) {
         return kExitFailure;

@@ -23,12 +23,6 @@ bool IsMeantAsConfigFile(const LoadReport& report) {
             std::any_of(report.outerMembers.begin(), report.outerMembers.end(), NamesPayload));
 }
 
-Reading LoadConfigText(const std::string& content) {
-    Reading read{AgentConfig::Empty(), LoadReport()};
-    read.report = read.config.LoadConfigContent(content);
-    return read;
-}
-
 // The load of what follows a byte-order mark; empty without one.
 std::optional<Reading> LoadBehindMark(const std::string& content,
                                       Reading (*load)(const std::string&)) {
@@ -42,6 +36,12 @@ std::optional<Reading> LoadBehindMark(const std::string& content,
 
 bool StartsWithByteOrderMark(const std::string& text) {
     return text.compare(0, kByteOrderMarkSize, kByteOrderMark) == 0;
+}
+
+Reading LoadConfigText(const std::string& content) {
+    Reading read{AgentConfig::Empty(), LoadReport()};
+    read.report = read.config.LoadConfigContent(content);
+    return read;
 }
 
 Reading LoadSettingsText(const std::string& text) {

@@ -38,6 +38,8 @@ struct LoadedFile {
 // settings document. Every command tells the two apart by this one rule.
 LoadedFile LoadFile(const std::string& content);
 
+// The library's load of a configuration file's bytes, whatever they hold.
+Reading LoadConfigText(const std::string& content);
 // The library's load of a plain settings text: a decrypted payload or a settings document.
 Reading LoadSettingsText(const std::string& text);
 
