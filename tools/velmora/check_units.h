@@ -15,9 +15,9 @@
 namespace tool {
 
 // check_configfile.cpp: the file's bytes as the library's reader sees them and its payload.
-// view is the outer document as the reader sees it, root its tree, cut where the reader stops
-// in content; marked is the library's load of content, report its load of content without a
-// byte-order mark (they are one without the mark). The payload's value when it decrypted to
+// view is the outer document as the reader sees it, with its positions and root its tree;
+// marked is the library's load of content, report its load of content without a byte-order
+// mark (they are one without the mark). The payload's value when it decrypted to
 // settings, which are checked on their own; null otherwise.
 const JsonNode* CheckConfigFile(const std::string& content, const std::string& view,
                                 const TextPositions& positions, const JsonNode& root,
@@ -44,8 +44,8 @@ void CheckAddress(const std::string& address, std::size_t offset, const std::str
                   SettingsCheck* check);
 void CheckComposedLength(const JsonNode& root, SettingsCheck* check);
 
-// Shared by the two documents: whether a text is only white space, and the finding's message
-// for a byte-order mark before what names.
+// check_settings.cpp, shared with the configuration file: whether a text is only white space,
+// and the message of the finding for a byte-order mark before what names.
 bool IsBlank(const std::string& text);
 std::string ByteOrderMarkMessage(const std::string& what, const std::string& parseError);
 
