@@ -28,7 +28,9 @@
 // it: an overflow faults instead of writing over the host's memory.
 //
 // The result travels through a pipe rather than through the shared memory, so that it arrives
-// as well where a tool runs the middle step as a fork (valgrind does).
+// as well where a tool runs vfork-style steps as forks (valgrind does). posix_spawn's own report
+// of a failed execve does travel through memory its child shares, so under such a tool a
+// program that could not be started counts as started.
 
 #include "platform/posix/spawn.h"
 
