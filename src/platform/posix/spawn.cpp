@@ -1,8 +1,8 @@
 // Starting a program detached from the host without copying the host.
 //
 // A fork copies the host's page tables, so its cost grows with the host: a host with 1 GiB of
-// touched heap pays about 0.2 s for each of the two forks a detached start needs. Here nothing
-// of the host is copied. The calling thread starts a short-lived middle process with
+// touched heap pays about 0.15 s for the two forks a detached start needs. Here nothing of the
+// host is copied. The calling thread starts a short-lived middle process with
 // clone(CLONE_VM | CLONE_VFORK): it runs in the host's memory, on a stack of its own, while the
 // calling thread waits for it to exit. The middle process makes a session of its own and starts
 // the program with posix_spawn, which is itself such a step in glibc and returns only once
@@ -20,10 +20,12 @@
 // prepared beforehand (preparing them allocates; nothing is allocated after the clone).
 //
 // The middle process shares the host's memory while the host's other threads run on. So it
-// calls only setsid, posix_spawn and write, none of which allocates or takes a lock; it writes
-// to no memory of the host but its own stack and the waiting thread's errno; it starts with
-// every signal blocked, so that no handler of the host runs in it, and posix_spawn's child keeps
-// them blocked until it has reset them. It ends by returning, so that clone's own stub calls
+// calls only setsid, posix_spawn and write, none of which takes a lock or touches the heap
+// (posix_spawn maps its child's stack and unmaps it again); it writes to no memory of the host
+// but its own stack and the waiting thread's errno; it starts with every signal blocked, so
+// that no handler of the host runs in it (only glibc's own two signals stay open, whose
+// handlers ignore what the process did not send itself), and posix_spawn's child blocks them
+// all until it has reset them. It ends by returning, so that clone's own stub calls
 // exit, past any hook a sanitizer has put on _exit. Its stack has an inaccessible page below
 // it: an overflow faults instead of writing over the host's memory.
 //
