@@ -262,6 +262,8 @@ TEST_F(ShellExecuteTest, StartsTheOpenerDetached) {
         << call.descriptors;
     ExpectOnlyItsOwnDescriptors(call);
     EXPECT_NE(call.sessionId, static_cast<long>(getsid(0)));
+    // In a session it does not lead, so that opening a terminal cannot make it that session's.
+    EXPECT_NE(call.sessionId, std::atol(call.id.c_str()));
     EXPECT_NE(call.parentId, static_cast<long>(getpid()));
 }
 

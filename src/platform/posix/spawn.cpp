@@ -22,7 +22,8 @@
 // The middle process shares the host's memory while the host's other threads run on. So it
 // calls only setsid, posix_spawn and write, none of which takes a lock or touches the heap
 // (posix_spawn maps its child's stack and unmaps it again); it writes to no memory of the host
-// but its own stack and the waiting thread's errno; it starts with every signal blocked, so
+// but its own stack and the waiting thread's errno and cancellation state (posix_spawn holds
+// cancellation off around its own clone and puts it back); it starts with every signal blocked, so
 // that no handler of the host runs in it (only glibc's own two signals stay open, whose
 // handlers ignore what the process did not send itself), and posix_spawn's child blocks them
 // all until it has reset them. It ends by returning, so that clone's own stub calls
