@@ -10,6 +10,9 @@ namespace locale_cases {
 struct DefaultLocaleCase {
     const char* szLcAll;  // the value of LC_ALL
     std::uint32_t lcid;   // the user's and the system's default LCID
+    // Where Wine gives another LCID than Windows would for the same locale, Wine's (0: none
+    // other); the library keeps the Windows answer.
+    std::uint32_t wineLcid = 0;
 };
 
 // LCIDs that stand for a default locale: neutral, user, system, custom default, custom
@@ -53,6 +56,12 @@ constexpr DefaultLocaleCase kDefaultLocaleCases[] = {
     {"sr_RS", 0x0409},  // Serbian needs its script
     {"no_NO", 0x0409},  // Norwegian has no region of its own
     {"iw_IL", 0x0409},  // an old language code
+    // No language part: no locale either, not the invariant one (0x007F) of the empty name.
+    {".UTF-8", 0x0409},
+    {"@euro", 0x0409},
+    {".", 0x0409},
+    {"@latin", 0x0409},
+    {"_DE.UTF-8", 0x0409},
 };
 
 }  // namespace locale_cases
