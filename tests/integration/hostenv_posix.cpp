@@ -198,6 +198,12 @@ bool MakeSpecialBesideExecutable(const std::string& name, SpecialFile kind, std:
         case SpecialFile::ZeroDeviceNode:
             result = mknod(path.c_str(), S_IFCHR | 0644, makedev(1, 5));
             break;
+        case SpecialFile::LinkToKernelLog:
+            result = symlink("/proc/kmsg", path.c_str());
+            break;
+        case SpecialFile::LinkToProcFile:
+            result = symlink("/proc/self/status", path.c_str());
+            break;
     }
     if (result != 0) {
         *reason = std::strerror(errno);
