@@ -10,9 +10,6 @@ namespace locale_cases {
 struct DefaultLocaleCase {
     const char* szLcAll;  // the value of LC_ALL
     std::uint32_t lcid;   // the user's and the system's default LCID
-    // Where Wine gives another LCID than Windows would for the same locale, Wine's (0: none
-    // other); the library keeps the Windows answer.
-    std::uint32_t wineLcid = 0;
 };
 
 // LCIDs that stand for a default locale: neutral, user, system, custom default, custom
@@ -57,6 +54,7 @@ constexpr DefaultLocaleCase kDefaultLocaleCases[] = {
     {"no_NO", 0x0409},  // Norwegian has no region of its own
     {"iw_IL", 0x0409},  // an old language code
     // No language part: no locale either, not the invariant one (0x007F) of the empty name.
+    // Wine, asked with the same LC_ALL, agrees.
     {".UTF-8", 0x0409},
     {"@euro", 0x0409},
     {".", 0x0409},
