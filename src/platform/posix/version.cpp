@@ -35,6 +35,12 @@ std::size_t LayoutSize(std::size_t blockSize) {
     return WideCopyOffset(blockSize) + (blockSize / 2 + 1) * sizeof(WCHAR);
 }
 
+// What one version read may take from a file in all, the pages that bring in the readers'
+// small requests included: the readers' own budgets bound what they ask for, and this bounds
+// what tables whose entries lie a page or more apart make of it. A read beyond it fails, and
+// the file holds no version.
+constexpr std::uint64_t kLargestFileRead = 16u << 20;
+
 // A regular file read on demand with positioned reads. The format readers ask for a few bytes
 // at a time, mostly near each other, so small reads go through one page-sized window; the
 // resource or note itself is read straight into place.
@@ -78,6 +84,10 @@ public:
 
 private:
     bool ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t length) {
+        if (length > kLargestFileRead - m_taken) {
+            return false;
+        }
+        m_taken += length;
         while (length > 0) {
             const ssize_t count = pread(m_descriptor, out, length, static_cast<off_t>(offset));
             if (count < 0 && errno == EINTR) {
@@ -102,6 +112,7 @@ private:
     std::uint8_t m_page[4096];
     std::uint64_t m_pageOffset = 0;
     bool m_pageValid = false;
+    std::uint64_t m_taken = 0;
     int m_error = 0;
 };
 
