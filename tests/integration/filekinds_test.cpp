@@ -101,6 +101,8 @@ bool IsReadAsADiskFile(const std::string& name) {
 
 class ConfigFileKinds : public ::testing::TestWithParam<FileCase> {
 protected:
+    // A run ended early may have left a case's file behind, which a write would go through.
+    void SetUp() override { hostenv::RemoveBesideExecutable(kConfigName); }
     void TearDown() override { hostenv::RemoveBesideExecutable(kConfigName); }
 
     // Puts the case's file beside the host; false, with the reason, where it cannot be made.
