@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -106,6 +107,11 @@ void StartObserving() {
         throw std::runtime_error("cannot make a temporary directory");
     }
     g_recordDir = pattern;
+    // The records go with the process: the shared temporary directory keeps none of them.
+    std::atexit([] {
+        std::error_code error;
+        std::filesystem::remove_all(g_recordDir, error);
+    });
     mkdir((g_recordDir + "/bin").c_str(), 0755);
     mkdir((g_recordDir + "/calls").c_str(), 0755);
     InstallStandInOpener(g_recordDir);
