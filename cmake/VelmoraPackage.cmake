@@ -8,12 +8,14 @@ if(WIN32)
         set(VELMORA_README_MACHINE x64)
         set(VELMORA_README_DLLTOOL_MACHINE i386:x86-64)
         set(VELMORA_README_LIBGCC libgcc_s_seh-1.dll)
+        set(VELMORA_README_HIGH_ENTROPY ", with `HIGH_ENTROPY_VA`")
     else()
         set(VELMORA_PACKAGE_PLATFORM win32)
         set(VELMORA_README_BITS 32)
         set(VELMORA_README_MACHINE x86)
         set(VELMORA_README_DLLTOOL_MACHINE i386)
         set(VELMORA_README_LIBGCC libgcc_s_dw2-1.dll)
+        set(VELMORA_README_HIGH_ENTROPY "")
     endif()
     set(VELMORA_README_TRIPLE ${CMAKE_C_COMPILER_TARGET})
     set(VELMORA_README_TEMPLATE windows)
@@ -29,8 +31,12 @@ set(VELMORA_ARCHIVE_README ${CMAKE_BINARY_DIR}/archive/README.md)
 configure_file(${PROJECT_SOURCE_DIR}/docs/archive/README-${VELMORA_README_TEMPLATE}.md.in
                ${VELMORA_ARCHIVE_README} @ONLY)
 install(FILES ${VELMORA_ARCHIVE_README} ${PROJECT_SOURCE_DIR}/docs/settings-format.md
+              ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES
         DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/settings.json DESTINATION examples)
+# The debug files are built from the same code and ship under the same terms.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES
+        DESTINATION . COMPONENT debug)
 
 set(CPACK_PACKAGE_NAME Velmora)
 set(CPACK_PACKAGE_VENDOR Velmora)
@@ -44,4 +50,6 @@ set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_ARCHIVE_RUNTIME_FILE_NAME ${VELMORA_PACKAGE_NAME})
 set(CPACK_ARCHIVE_DEBUG_FILE_NAME ${VELMORA_PACKAGE_NAME}-debug)
+# Members' times and modes fixed before archiving, so that a release is reproducible.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/VelmoraArchiveMembers.cmake)
 include(CPack)
