@@ -62,8 +62,13 @@ if(CXX_FLAGS MATCHES "-fsanitize")
     return()
 endif()
 
-# The shell blocks (```sh) of the README section whose heading is HEADING, each as one text.
+# The shell blocks (```sh) of the README section whose heading is HEADING, each as one text;
+# with a third argument, the blocks of that language.
 function(guide_blocks heading out)
+    set(language sh)
+    if(ARGC GREATER 2)
+        set(language ${ARGV2})
+    endif()
     file(STRINGS ${prefix}/README.md lines)
     set(blocks)
     set(in_section FALSE)
@@ -75,7 +80,7 @@ function(guide_blocks heading out)
             if(line STREQUAL heading)
                 set(in_section TRUE)
             endif()
-        elseif(in_section AND line STREQUAL "```sh")
+        elseif(in_section AND line STREQUAL "```${language}")
             set(in_block TRUE)
             set(block "")
         elseif(in_block AND line STREQUAL "```")
@@ -133,6 +138,30 @@ if(EMULATOR)
     file(REMOVE ${guide_directory}/host.exe ${runtime_dlls})
     follow("mingw: link statically" "${build_static}")
     run_host("mingw: -static, with Velmora.dll alone" host.exe success)
+
+    # The host's version: the README's resource script, compiled and linked by its commands,
+    # gives the library's addresses the host's version; without it they end with "&v=".
+    run(${EMULATOR} ${prefix}/bin/velmora.exe encrypt ${SOURCE_DIR}/examples/settings.json
+        -o ${WORK_DIR}/QNConfig.json)
+    run(${EMULATOR} ${prefix}/bin/velmora.exe preview ${WORK_DIR}/QNConfig.json
+        --host ${guide_directory}/host.exe)
+    if(run_output MATCHES "&v=[0-9]")
+        message(FATAL_ERROR "a host without a version resource gives a version\n${run_output}")
+    endif()
+    guide_blocks("### The host's version" resources rc)
+    list(GET resources 0 resource)
+    file(WRITE ${guide_directory}/host.rc "${resource}")
+    guide_blocks("### The host's version" blocks)
+    list(GET blocks 0 build_versioned)
+    file(REMOVE ${guide_directory}/host.exe)
+    follow("mingw: with the version resource" "${build_versioned}")
+    run_host("mingw: with the version resource" host.exe success)
+    run(${EMULATOR} ${prefix}/bin/velmora.exe preview ${WORK_DIR}/QNConfig.json
+        --host ${guide_directory}/host.exe)
+    if(NOT run_output MATCHES "&v=2\\.5\\.14\n")
+        message(FATAL_ERROR "the README's version resource does not give &v=2.5.14\n${run_output}")
+    endif()
+    message(STATUS "mingw: the README's version resource gives &v=2.5.14")
 else()
     # pkg-config from the unpacked archive: the run path makes the loader find the library.
     guide_blocks("### pkg-config, from the unpacked archive" blocks)
