@@ -9,6 +9,11 @@ if(WIN32)
         set(VELMORA_README_DLLTOOL_MACHINE i386:x86-64)
         set(VELMORA_README_LIBGCC libgcc_s_seh-1.dll)
         set(VELMORA_README_HIGH_ENTROPY ", with `HIGH_ENTROPY_VA`")
+        set(VELMORA_README_MSVC_TARGET x86_64-pc-windows-msvc)
+        set(VELMORA_README_LINK_MACHINE /machine:x64)
+        set(VELMORA_README_KILL_AT "")
+        set(VELMORA_README_KERNEL32_NAMES ", as `WriteFile`")
+        set(VELMORA_README_SAFESEH "")
     else()
         set(VELMORA_PACKAGE_PLATFORM win32)
         set(VELMORA_README_BITS 32)
@@ -16,6 +21,16 @@ if(WIN32)
         set(VELMORA_README_DLLTOOL_MACHINE i386)
         set(VELMORA_README_LIBGCC libgcc_s_dw2-1.dll)
         set(VELMORA_README_HIGH_ENTROPY "")
+        set(VELMORA_README_MSVC_TARGET i686-pc-windows-msvc)
+        set(VELMORA_README_LINK_MACHINE "/machine:x86 /safeseh")
+        set(VELMORA_README_KILL_AT "-k ")
+        set(VELMORA_README_KERNEL32_NAMES
+            " with its stdcall decoration, as `WriteFile@20`; `-k` imports it undecorated")
+        set(VELMORA_README_SAFESEH "
+`/safeseh` needs every object to carry a table of its exception handlers; llvm-dlltool's
+import libraries do, but GNU dlltool's (MinGW's `libkernel32.a`) do not, and linking one of
+those needs `/safeseh:no` in place of `/safeseh`.
+")
     endif()
     set(VELMORA_README_TRIPLE ${CMAKE_C_COMPILER_TARGET})
     set(VELMORA_README_TEMPLATE windows)
