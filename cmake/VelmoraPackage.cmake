@@ -42,12 +42,35 @@ else()
 endif()
 set(VELMORA_PACKAGE_NAME "Velmora-${PROJECT_VERSION}-${VELMORA_PACKAGE_PLATFORM}")
 
+# The README's table of sizes is measured from the stripped binaries and their debug files when
+# they are installed (cmake/VelmoraSizes.cmake); a build that ships them unstripped has none.
 set(VELMORA_ARCHIVE_README ${CMAKE_BINARY_DIR}/archive/README.md)
+if(VELMORA_SEPARATE_DEBUG_INFO)
+    set(VELMORA_README_SIZES "@SIZES@")
+else()
+    set(VELMORA_README_SIZES "(Measured in the release archives only.)")
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/docs/archive/README-${VELMORA_README_TEMPLATE}.md.in
                ${VELMORA_ARCHIVE_README} @ONLY)
-install(FILES ${VELMORA_ARCHIVE_README} ${PROJECT_SOURCE_DIR}/docs/settings-format.md
+install(FILES ${PROJECT_SOURCE_DIR}/docs/settings-format.md
               ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES
         DESTINATION .)
+if(VELMORA_SEPARATE_DEBUG_INFO)
+    if(WIN32)
+        set(sized "bin/Velmora.dll|${CMAKE_BINARY_DIR}/shipped/Velmora.dll"
+                  "bin/velmora.exe|${CMAKE_BINARY_DIR}/shipped/velmora.exe")
+    else()
+        set(sized "lib/libvelmora.so.${PROJECT_VERSION}|${CMAKE_BINARY_DIR}/shipped/libvelmora.so.${PROJECT_VERSION}"
+                  "bin/velmora|${CMAKE_BINARY_DIR}/shipped/velmora")
+    endif()
+    install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" -DREADME=${VELMORA_ARCHIVE_README}
+                      \"-DOUTPUT=\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/README.md\"
+                      -DOBJDUMP=${CMAKE_OBJDUMP} \"-DBINARIES=${sized}\"
+                      -P ${PROJECT_SOURCE_DIR}/cmake/VelmoraSizes.cmake
+                  COMMAND_ERROR_IS_FATAL ANY)")
+else()
+    install(FILES ${VELMORA_ARCHIVE_README} DESTINATION .)
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/examples/settings.json DESTINATION examples)
 # The debug files are built from the same code and ship under the same terms.
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES
