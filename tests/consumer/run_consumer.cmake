@@ -140,10 +140,12 @@ if(EMULATOR)
     run_host("mingw: -static, with Velmora.dll alone" host.exe success)
 
     # The host's version: the README's resource script, compiled and linked by its commands,
-    # gives the library's addresses the host's version; without it they end with "&v=".
+    # gives the library's addresses the host's version; without it they end with "&v=". The
+    # settings lie elsewhere than beside the host, which expects none.
+    file(MAKE_DIRECTORY ${WORK_DIR}/settings)
     run(${EMULATOR} ${prefix}/bin/velmora.exe encrypt ${SOURCE_DIR}/examples/settings.json
-        -o ${WORK_DIR}/QNConfig.json)
-    run(${EMULATOR} ${prefix}/bin/velmora.exe preview ${WORK_DIR}/QNConfig.json
+        -o ${WORK_DIR}/settings/QNConfig.json)
+    run(${EMULATOR} ${prefix}/bin/velmora.exe preview ${WORK_DIR}/settings/QNConfig.json
         --host ${guide_directory}/host.exe)
     if(run_output MATCHES "&v=[0-9]")
         message(FATAL_ERROR "a host without a version resource gives a version\n${run_output}")
@@ -156,7 +158,7 @@ if(EMULATOR)
     file(REMOVE ${guide_directory}/host.exe)
     follow("mingw: with the version resource" "${build_versioned}")
     run_host("mingw: with the version resource" host.exe success)
-    run(${EMULATOR} ${prefix}/bin/velmora.exe preview ${WORK_DIR}/QNConfig.json
+    run(${EMULATOR} ${prefix}/bin/velmora.exe preview ${WORK_DIR}/settings/QNConfig.json
         --host ${guide_directory}/host.exe)
     if(NOT run_output MATCHES "&v=2\\.5\\.14\n")
         message(FATAL_ERROR "the README's version resource does not give &v=2.5.14\n${run_output}")
@@ -187,7 +189,8 @@ else()
 
     # The host's version in its package note, written by each linker the README names; the
     # tool reads it back as the library does.
-    run(${prefix}/bin/velmora encrypt ${SOURCE_DIR}/examples/settings.json -o ${WORK_DIR}/QNConfig.json)
+    file(MAKE_DIRECTORY ${WORK_DIR}/settings)
+    run(${prefix}/bin/velmora encrypt ${SOURCE_DIR}/examples/settings.json -o ${WORK_DIR}/settings/QNConfig.json)
     string(REGEX MATCH "^export PKG_CONFIG_PATH=[^\n]*\n" environment "${build}")
     set(heading "### The host's version and the user's language")
     guide_blocks("${heading}" blocks)
@@ -202,7 +205,7 @@ else()
         string(REPLACE " -o host\n" " ${linker} -o host\n" build_linked "${build_noted}")
         file(REMOVE ${guide_directory}/host)
         follow("package note: ${linker}" "${environment}${build_linked}")
-        run(${prefix}/bin/velmora preview ${WORK_DIR}/QNConfig.json --host ${guide_directory}/host)
+        run(${prefix}/bin/velmora preview ${WORK_DIR}/settings/QNConfig.json --host ${guide_directory}/host)
         if(NOT run_output MATCHES "&v=2\\.5\\.14\n")
             message(FATAL_ERROR "${linker}: the host's note does not give &v=2.5.14\n${run_output}")
         endif()
