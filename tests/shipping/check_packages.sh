@@ -23,8 +23,11 @@ mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 touch "$root/var/lib/dpkg/status"
 # The root holds only these packages: their own dependencies (libc6, libstdc++6) are the
 # system's, which the host below runs on. dpkg insists on finding ldconfig and
-# start-stop-daemon, which a user's PATH need not reach.
-PATH="$PATH:/usr/sbin:/sbin" dpkg --root="$root" --log=/dev/null --force-depends -i "${debs[@]}" \
+# start-stop-daemon, which a user's PATH need not reach, and a user other than root runs it
+# under fakeroot.
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(fakeroot)
+PATH="$PATH:/usr/sbin:/sbin" "${as_root[@]}" dpkg --root="$root" --log=/dev/null --force-depends -i "${debs[@]}" \
     > "$work/dpkg.log" 2>&1 ||
     { cat "$work/dpkg.log" >&2; exit 1; }
 installed=$(dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Package} ${db:Status-Status}\n')
