@@ -35,6 +35,8 @@ else()
     # Text, data and weak symbols the library defines; the version node is not a symbol.
     string(REGEX MATCHALL "[0-9a-f]+ [TtDdBbRrWwVvu] [^\n]+" symbols "${dump}")
     list(TRANSFORM symbols REPLACE "^[0-9a-f]+ . " "")
+    # nm names a versioned symbol with its version (NAME@@VELMORA_1.0).
+    list(TRANSFORM symbols REPLACE "@@?[A-Za-z0-9_.]+$" "")
     if(NOT symbols STREQUAL "${EXPECTED_EXPORT}")
         message(FATAL_ERROR "exported symbols: '${symbols}', expected only ${EXPECTED_EXPORT}")
     endif()
