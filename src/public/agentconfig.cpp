@@ -450,7 +450,7 @@ private:
 // meanwhile; one that grows while it is read still gets no more than the ceiling and one byte
 // of memory.
 std::string ReadWholeFile(const std::wstring& path) {
-    constexpr std::size_t kMaxSize = AgentConfig::kMaxConfigFileSize;
+    constexpr std::size_t kMaxSize = settingsformat::kMaxConfigFileSize;
     const OpenFile file(CreateFileW(path.c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -23,10 +23,6 @@ struct StoredSettings {
 
 class AgentConfig {
 public:
-    // The largest configuration file that is read; real ones hold tens of kilobytes. A larger
-    // file, like anything but a regular file, loads nothing.
-    static constexpr std::size_t kMaxConfigFileSize = 16 * 1024 * 1024;
-
     // Initial (empty) settings, then the load of QNConfig.json beside the host executable.
     AgentConfig();
 

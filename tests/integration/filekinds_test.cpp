@@ -11,13 +11,13 @@
 #include <string>
 
 #include "integration/hostenv.h"
-#include "public/agentconfig.h"
+#include "public/settingsformat.h"
 #include "support/workedexample.h"
 
 namespace {
 
 constexpr char kConfigName[] = "QNConfig.json";
-constexpr std::uint64_t kCeiling = AgentConfig::kMaxConfigFileSize;
+constexpr std::uint64_t kCeiling = settingsformat::kMaxConfigFileSize;
 
 enum class Kind {
     Regular,

@@ -9,6 +9,7 @@
 
 #include "crypto/payloadcipher.h"
 #include "public/agentconfig.h"
+#include "public/settingsformat.h"
 #include "support/tempdir.h"
 #include "support/testsupport.h"
 
@@ -404,9 +405,10 @@ TEST(AgentConfigFile, OnlyRegularFilesUpToTheCeilingAreRead) {
     const std::string config = ConfigFile(EncryptText(kWorkedExample));
     testsupport::TempDir dir;
     dir.WriteFile("at.json",
-                  config + std::string(AgentConfig::kMaxConfigFileSize - config.size(), ' '));
-    dir.WriteFile("over.json",
-                  config + std::string(AgentConfig::kMaxConfigFileSize + 1 - config.size(), ' '));
+                  config + std::string(settingsformat::kMaxConfigFileSize - config.size(), ' '));
+    dir.WriteFile(
+        "over.json",
+        config + std::string(settingsformat::kMaxConfigFileSize + 1 - config.size(), ' '));
     dir.MakeDirectories("directory.json");
     struct Case {
         std::wstring path;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <string>
 
 #include "public/hostpath.h"
@@ -51,17 +50,14 @@ public:
     Resolver(const Resolver&) = delete;
     Resolver& operator=(const Resolver&) = delete;
 
-    LinkAddress ComposeLink(const std::string& language, tagQNProductLinkType kind,
-                            const char* name, const std::function<int()>& productId,
-                            const std::function<std::string()>& productVersion) const {
-        return m_resolver.Resolve(language, kind, name, productId, productVersion);
+    LinkDecision Decide(const std::string& language, tagQNProductLinkType kind,
+                        const char* name) const {
+        return m_resolver.Decide(language, kind, name);
     }
     LinkAddress ComposeLink(const std::string& language, tagQNProductLinkType kind,
                             const char* name, int productId,
                             const std::string& productVersion) const {
-        return m_resolver.Resolve(
-            language, kind, name, [productId] { return productId; },
-            [&productVersion] { return productVersion; });
+        return m_resolver.Resolve(language, productId, productVersion, kind, name);
     }
 
 private:
@@ -79,7 +75,8 @@ std::string Compose(const Resolver& links, const std::string& language, int kind
     const int productId = language == "German" ? 1002 : 1001;
     const LinkAddress link = links.ComposeLink(language, Kind(kind), name, productId, "2.5.14");
     switch (link.outcome) {
-        case LinkOutcome::Open:
+        case LinkOutcome::Composed:
+        case LinkOutcome::Override:
             return link.address;
         case LinkOutcome::Disabled:
             return "(disabled)";
@@ -161,18 +158,44 @@ TEST(LinkManagerCompose, PiecesReachTheAddressUnescaped) {
     EXPECT_EQ(empty.ComposeLink("English", Kind(3), nullptr, 0, "").address, "/go?pid=0&a=dp&v=");
 }
 
-TEST(LinkManagerCompose, ProductIdAndVersionAreAskedOnlyWhenComposing) {
+TEST(LinkManagerCompose, ProductIdAndVersionAreNeededOnlyWhenComposing) {
     const Resolver links = ResolverFor(kWorkedExample);
-    int asked = 0;
-    const auto productId = [&asked] { return ++asked, 1; };
-    const auto version = [&asked] { return ++asked, std::string("1.2.3"); };
-    links.ComposeLink("English", Kind(4), nullptr, productId, version);  // override
-    links.ComposeLink("German", Kind(4), nullptr, productId, version);   // disabled
-    links.ComposeLink("English", Kind(9), nullptr, productId, version);  // no name
-    EXPECT_EQ(asked, 0);
-    EXPECT_EQ(links.ComposeLink("English", Kind(3), nullptr, productId, version).address,
+    struct DecisionCase {
+        const char* language;
+        int kind;
+        const char* name;
+        LinkOutcome outcome;
+        const char* address;
+        const char* parameter;
+    };
+    const DecisionCase cases[] = {
+        {"English", 4, nullptr, LinkOutcome::Override, "linkhost/store", ""},
+        {"German", 4, nullptr, LinkOutcome::Disabled, "", ""},
+        {"English", 9, nullptr, LinkOutcome::NoCustomName, "", ""},
+        {"English", 3, nullptr, LinkOutcome::Composed, "", "a=dp"},
+        {"English", 9, "Forum", LinkOutcome::Composed, "", "a=forum"},
+    };
+    for (const DecisionCase& decisionCase : cases) {
+        const LinkDecision decision =
+            links.Decide(decisionCase.language, Kind(decisionCase.kind), decisionCase.name);
+        EXPECT_EQ(decision.outcome, decisionCase.outcome) << decisionCase.kind;
+        EXPECT_EQ(decision.address, decisionCase.address) << decisionCase.kind;
+        EXPECT_EQ(decision.parameter, decisionCase.parameter) << decisionCase.kind;
+    }
+    EXPECT_EQ(links.ComposeLink("English", Kind(3), nullptr, 1, "1.2.3").address,
               "linkhost/go?pid=1&a=dp&v=1.2.3");
-    EXPECT_EQ(asked, 2);
+}
+
+TEST(LinkManagerCompose, OutcomeTellsComposedFromOverride) {
+    const Resolver links = ResolverFor(kWorkedExample);
+    EXPECT_EQ(links.ComposeLink("English", Kind(3), nullptr, 1, "1").outcome,
+              LinkOutcome::Composed);
+    EXPECT_EQ(links.ComposeLink("English", Kind(4), nullptr, 1, "1").outcome,
+              LinkOutcome::Override);
+    EXPECT_TRUE(OpensAddress(LinkOutcome::Composed));
+    EXPECT_TRUE(OpensAddress(LinkOutcome::Override));
+    EXPECT_FALSE(OpensAddress(LinkOutcome::Disabled));
+    EXPECT_FALSE(OpensAddress(LinkOutcome::NoCustomName));
 }
 
 TEST(LinkManagerLanguage, StartsWithEnglishAndKeepsItWhenSelectionFails) {
@@ -248,9 +271,10 @@ TEST(LinkManagerHomeForShow, CopiesOnlyWhatFitsWithItsNul) {
 
 TEST(LinkManagerResolve, ComposedAddressCarriesTheHostVersion) {
     LinkManager links = ManagerFor(kWorkedExample);
-    const std::string strVersion = WideToUtf8(GetVersionText(GetHostExecutablePath(), 3));
+    const std::string strVersion =
+        WideToUtf8(GetVersionText(GetHostExecutablePath(), settingsformat::kVersionFieldCount));
     const LinkAddress link = links.ResolveLink(Kind(3), nullptr);
-    EXPECT_EQ(link.outcome, LinkOutcome::Open);
+    EXPECT_EQ(link.outcome, LinkOutcome::Composed);
     EXPECT_EQ(link.address, "linkhost/go?pid=1001&a=dp&v=" + strVersion);
 }
 
