@@ -1,17 +1,17 @@
 #include "public/agentconfig.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <utility>
 
 #include "base/debugassert.h"
-#include "crypto/base64.h"
-#include "crypto/payloadcipher.h"
 #include "platform/platform.h"
+#include "public/boundedfileread.h"
 #include "public/hostpath.h"
+#include "public/insituparse.h"
 #include "public/jsonallocator.h"
+#include "public/payloaddecrypt.h"
 #include "rapidjson/document.h"
 #include "rapidjson/error/en.h"
 
@@ -21,67 +21,6 @@
 namespace {
 
 namespace format = settingsformat;
-
-// AES works on blocks of 16 bytes.
-constexpr std::size_t kCipherBlockSize = 16;
-
-// RapidJSON's SIMD scanning loads 16 aligned bytes at a time, so it may read up to 15 bytes past
-// the NUL that ends a text. Every text parsed here carries that many zero bytes behind it, in
-// its own allocation.
-constexpr std::size_t kParseSlack = 16;
-
-// RapidJSON's SSE2 scan of a string lets the raw control characters 0x1A to 0x1F through where
-// its scalar scan, and thus every build without SSE2, rejects them. A text that may hold one is
-// parsed through a stream type that RapidJSON has no SIMD code for, so that every build reads
-// every text alike.
-class ScalarInsituStream : public rapidjson::InsituStringStream {
-public:
-    explicit ScalarInsituStream(char* text) : rapidjson::InsituStringStream(text) {}
-};
-
-// Whether the bytes hold one from 0x18 to 0x1F: a test eight bytes at a time, coarser than the
-// gap, so that it may send a text to the scalar parse needlessly but never lets one through.
-bool MayHoldUnscannedControls(const std::string& text) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-    // Bytes 0x18 to 0x1F become 0 to 7, and a byte below 8 sets its high bit.
-    const auto found = [](const char* pWord) {
-        std::uint64_t word;
-        std::memcpy(&word, pWord, sizeof word);
-        word ^= 0x18 * kOnes;
-        return (word - 8 * kOnes) & ~word & kHighBits;
-    };
-    const char* p = text.data();
-    const char* const pEnd = p + text.size();
-    for (; pEnd - p >= 32; p += 32) {
-        if ((found(p) | found(p + 8) | found(p + 16) | found(p + 24)) != 0) {
-            return true;
-        }
-    }
-    for (; pEnd - p >= 8; p += 8) {
-        if (found(p) != 0) {
-            return true;
-        }
-    }
-    for (; p != pEnd; ++p) {
-        if ((static_cast<unsigned char>(*p) & 0xF8) == 0x18) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Parses a text that ends in kParseSlack zero bytes in place, up to its first NUL.
-void ParseInPlace(std::string* text, JsonDocument* document) {
-    constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag;
-    if (MayHoldUnscannedControls(*text)) {
-        ScalarInsituStream stream(&(*text)[0]);
-        document->ParseStream<kFlags>(stream);
-    } else {
-        rapidjson::InsituStringStream stream(&(*text)[0]);
-        document->ParseStream<kFlags>(stream);
-    }
-}
 
 // Whether a JSON text may hold a string with a NUL: only the escape "\u0000" makes one (a raw
 // NUL ends the text, and no surrogate pair gives 0), and an escaped backslash before "u0000"
@@ -351,7 +290,7 @@ void ReadSettingsText(std::string text, StoredSettings* settings, LoadReport* re
     if (report != nullptr) {
         report->settings = text;
     }
-    text.append(kParseSlack, '\0');
+    AppendParseSlack(&text);
     ReadSettingsBuffer(&text, settings, report);
 }
 
@@ -367,7 +306,7 @@ bool ReadPayload(std::string content, std::string* cipher, LoadReport* report) {
     if (report != nullptr) {
         report->outerText = content;
     }
-    content.append(kParseSlack, '\0');
+    AppendParseSlack(&content);
     JsonDocument newDoc;
     ParseInPlace(&content, &newDoc);
     const JsonValue* payload = nullptr;
@@ -398,7 +337,7 @@ bool ReadPayload(std::string content, std::string* cipher, LoadReport* report) {
     }
     // Decoded straight from the parsed string.
     const std::string_view payloadText = TextOf(*payload);
-    *cipher = Base64DecodeText(payloadText.data(), payloadText.size());
+    *cipher = PayloadCipher(payloadText);
     if (report != nullptr) {
         report->payload.assign(payloadText);
         report->payloadCut = payloadText.size() < payload->GetStringLength();
@@ -416,74 +355,15 @@ void ReadConfigContent(std::string content, StoredSettings* settings, LoadReport
         return;
     }
     std::string strPlain;
-    if (DecryptPayload(strCipher.data(), static_cast<unsigned>(strCipher.size()), &strPlain) != 0) {
+    const LoadStop stop = DecryptPayloadCipher(strCipher, &strPlain);
+    if (stop != LoadStop::Stored) {
         if (report != nullptr) {
-            report->stop = strCipher.size() % kCipherBlockSize != 0 ? LoadStop::NotWholeBlocks
-                                                                    : LoadStop::BadPadding;
+            report->stop = stop;
         }
         return;
     }
     std::string().swap(strCipher);
     ReadSettingsText(std::move(strPlain), settings, report);
-}
-
-// Closes the file however the read ends.
-class OpenFile {
-public:
-    explicit OpenFile(HANDLE hFile) : m_hFile(hFile) {}
-    ~OpenFile() {
-        if (m_hFile != INVALID_HANDLE_VALUE) {
-            CloseHandle(m_hFile);
-        }
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    HANDLE Handle() const { return m_hFile; }
-
-private:
-    HANDLE m_hFile;
-};
-
-// The bytes of a regular file of at most kMaxConfigFileSize bytes; empty when it cannot be
-// opened or read, is larger, or is no regular file: a FIFO or a device is never read, so it
-// cannot block the load or feed it without end. Others may read, write and delete the file
-// meanwhile; one that grows while it is read still gets no more than the ceiling and one byte
-// of memory.
-std::string ReadWholeFile(const std::wstring& path) {
-    constexpr std::size_t kMaxSize = settingsformat::kMaxConfigFileSize;
-    const OpenFile file(CreateFileW(path.c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    LARGE_INTEGER size = {};
-    if (file.Handle() == INVALID_HANDLE_VALUE || GetFileType(file.Handle()) != FILE_TYPE_DISK ||
-        !GetFileSizeEx(file.Handle(), &size) || size.QuadPart < 0 ||
-        static_cast<std::uint64_t>(size.QuadPart) > kMaxSize) {
-        return std::string();
-    }
-    // One byte more than the file should hold, to see its end, and room for the parser's
-    // slack behind the text.
-    std::string content(static_cast<std::size_t>(size.QuadPart) + 1 + kParseSlack, '\0');
-    content.resize(static_cast<std::size_t>(size.QuadPart) + 1);
-    std::size_t nRead = 0;
-    for (;;) {
-        if (nRead == content.size()) {
-            if (content.size() > kMaxSize) {
-                return std::string();
-            }
-            content.resize(std::min(2 * content.size(), kMaxSize + 1));
-        }
-        DWORD dwRead = 0;
-        if (!ReadFile(file.Handle(), &content[nRead], static_cast<DWORD>(content.size() - nRead),
-                      &dwRead, nullptr)) {
-            return std::string();
-        }
-        if (dwRead == 0) {
-            break;
-        }
-        nRead += dwRead;
-    }
-    content.resize(nRead);
-    return content;
 }
 
 }  // namespace
@@ -536,7 +416,8 @@ void AgentConfig::LoadConfigBesideHost(std::wstring hostPath) {
 }
 
 void AgentConfig::LoadConfigFile(std::wstring path) {
-    ReadConfigContent(ReadWholeFile(path), &m_settings, nullptr);
+    ReadConfigContent(ReadBoundedFile(path, format::kMaxConfigFileSize, kParseSlack), &m_settings,
+                      nullptr);
 }
 
 LoadReport AgentConfig::LoadConfigContent(std::string content) {

@@ -1,0 +1,62 @@
+#include "public/boundedfileread.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace {
+
+// Closes the file however the read ends.
+class OpenFile {
+public:
+    explicit OpenFile(HANDLE hFile) : m_hFile(hFile) {}
+    ~OpenFile() {
+        if (m_hFile != INVALID_HANDLE_VALUE) {
+            CloseHandle(m_hFile);
+        }
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    HANDLE Handle() const { return m_hFile; }
+
+private:
+    HANDLE m_hFile;
+};
+
+}  // namespace
+
+std::string ReadBoundedFile(const std::wstring& path, std::size_t maxSize, std::size_t reserve) {
+    const OpenFile file(CreateFileW(path.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size = {};
+    if (file.Handle() == INVALID_HANDLE_VALUE || GetFileType(file.Handle()) != FILE_TYPE_DISK ||
+        !GetFileSizeEx(file.Handle(), &size) || size.QuadPart < 0 ||
+        static_cast<std::uint64_t>(size.QuadPart) > maxSize) {
+        return std::string();
+    }
+    // One byte more than the file should hold, to see its end, and the room asked for behind it.
+    std::string content(static_cast<std::size_t>(size.QuadPart) + 1 + reserve, '\0');
+    content.resize(static_cast<std::size_t>(size.QuadPart) + 1);
+    std::size_t nRead = 0;
+    for (;;) {
+        if (nRead == content.size()) {
+            if (content.size() > maxSize) {
+                return std::string();
+            }
+            content.resize(std::min(2 * content.size(), maxSize + 1));
+        }
+        DWORD dwRead = 0;
+        if (!ReadFile(file.Handle(), &content[nRead], static_cast<DWORD>(content.size() - nRead),
+                      &dwRead, nullptr)) {
+            return std::string();
+        }
+        if (dwRead == 0) {
+            break;
+        }
+        nRead += dwRead;
+    }
+    content.resize(nRead);
+    return content;
+}
