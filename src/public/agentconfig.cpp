@@ -1,3 +1,5 @@
+// The load of the settings: the outer document and its payload member, the settings document
+// entry by entry, and the queries over what was stored.
 #include "public/agentconfig.h"
 
 #include <cstdint>
@@ -71,16 +73,47 @@ const JsonValue* FindValue(const JsonValue& object, const char (&name)[kNameSize
 template <std::size_t kNameSize>
 bool FindText(const JsonValue& object, const char (&name)[kNameSize], bool mayHoldNul,
               std::string_view* text) {
-    const JsonValue* value = FindValue(object, name);
-    if (value == nullptr || !value->IsString()) {
+    const JsonValue* pValue = FindValue(object, name);
+    if (pValue == nullptr || !pValue->IsString()) {
         return false;
     }
-    *text = TextOf(*value, mayHoldNul);
+    *text = TextOf(*pValue, mayHoldNul);
     return true;
 }
 
 JsonParseError ParseErrorOf(const JsonDocument& document) {
     return {document.GetErrorOffset(), rapidjson::GetParseError_En(document.GetParseError())};
+}
+
+// Where the read of a parsed document stops on the way to the string member it needs: at the
+// parse, the root, the member or the member's type.
+struct DocumentStops {
+    LoadStop syntax;
+    LoadStop notObject;
+    LoadStop noMember;
+    LoadStop notString;
+};
+constexpr DocumentStops kOuterStops = {LoadStop::OuterSyntax, LoadStop::OuterNotObject,
+                                       LoadStop::NoPayload, LoadStop::PayloadNotString};
+constexpr DocumentStops kSettingsStops = {LoadStop::SettingsSyntax, LoadStop::SettingsNotObject,
+                                          LoadStop::NoDomain, LoadStop::DomainNotString};
+
+// LoadStop::Stored with *member the string member of that name of the document's root object;
+// else the stop that tells why there is none.
+template <std::size_t kNameSize>
+LoadStop FindStringMember(const JsonDocument& document, const char (&name)[kNameSize],
+                          const DocumentStops& stops, const JsonValue** member) {
+    if (document.HasParseError()) {
+        return stops.syntax;
+    }
+    if (!document.IsObject()) {
+        return stops.notObject;
+    }
+    *member = FindValue(document, name);
+    if (*member == nullptr) {
+        return stops.noMember;
+    }
+    return (*member)->IsString() ? LoadStop::Stored : stops.notString;
 }
 
 SectionState StateOf(const JsonValue* value, bool isRead) {
@@ -115,7 +148,33 @@ private:
         }
     }
 
+    // Tells the state of a section that may be missing; true when it is to be read. One of a
+    // type the reader takes nothing from meets the debug assertion.
+    bool EnterSection(SectionState LoadReport::*section, const JsonValue* value, bool isRead) {
+        const SectionState state = StateOf(value, isRead);
+        SetState(section, state);
+        if (state == SectionState::WrongType) {
+            VELMORA_ASSERT(false);
+        }
+        return state == SectionState::Read;
+    }
+
     std::string_view Text(const JsonValue& value) const { return TextOf(value, m_mayHoldNul); }
+    // Tells every member of a section's object, by language, and stores those of the type
+    // isStored takes: the rest are of the type wrongType tells.
+    template <typename IsStored, typename Store>
+    void ReadLanguages(const JsonValue& object, SettingsSection section, EntryOutcome wrongType,
+                       IsStored isStored, Store store) {
+        for (auto itMember = object.MemberBegin(); itMember != object.MemberEnd(); ++itMember) {
+            const std::string_view language = Text(itMember->name);
+            const bool bStored = isStored(itMember->value);
+            Tell(section, language, 0, std::string_view(),
+                 bStored ? EntryOutcome::Stored : wrongType);
+            if (bStored) {
+                store(language, itMember->value);
+            }
+        }
+    }
     template <std::size_t kNameSize>
     EntryOutcome ReadElement(const JsonValue& element, const char (&valueName)[kNameSize],
                              std::string_view* key, std::string_view* value) const;
@@ -124,7 +183,7 @@ private:
     LoadReport* m_report;
     bool m_mayHoldNul;
     // The key of the override being stored, its buffer reused.
-    std::string m_strOverrideKey;
+    std::string m_overrideKey;
 };
 
 void SettingsReader::ReadProductIds(const JsonValue* value) {
@@ -132,16 +191,12 @@ void SettingsReader::ReadProductIds(const JsonValue* value) {
         SetState(&LoadReport::productIds, SectionState::Read);
         m_settings->isSingleProductId = false;
         m_settings->productIds.Reserve(m_settings->productIds.Size() + value->MemberCount());
-        for (auto itMember = value->MemberBegin(); itMember != value->MemberEnd(); ++itMember) {
-            const auto& member = *itMember;
-            const std::string_view language = Text(member.name);
-            const bool isInt = member.value.IsInt();
-            Tell(SettingsSection::ProductIds, language, 0, std::string_view(),
-                 isInt ? EntryOutcome::Stored : EntryOutcome::NotInteger);
-            if (isInt) {
-                m_settings->productIds.Set(language, member.value.GetInt());
-            }
-        }
+        ReadLanguages(
+            *value, SettingsSection::ProductIds, EntryOutcome::NotInteger,
+            [](const JsonValue& id) { return id.IsInt(); },
+            [this](std::string_view language, const JsonValue& id) {
+                m_settings->productIds.Set(language, id.GetInt());
+            });
     } else if (value != nullptr && value->IsInt()) {
         SetState(&LoadReport::productIds, SectionState::Single);
         m_settings->isSingleProductId = true;
@@ -159,16 +214,12 @@ void SettingsReader::ReadHomeForShow(const JsonValue* value) {
         return;
     }
     m_settings->homeForShow.Reserve(m_settings->homeForShow.Size() + value->MemberCount());
-    for (auto itMember = value->MemberBegin(); itMember != value->MemberEnd(); ++itMember) {
-        const auto& member = *itMember;
-        const std::string_view language = Text(member.name);
-        const bool isString = member.value.IsString();
-        Tell(SettingsSection::HomeForShow, language, 0, std::string_view(),
-             isString ? EntryOutcome::Stored : EntryOutcome::NotString);
-        if (isString) {
-            m_settings->homeForShow.SetText(language, Text(member.value));
-        }
-    }
+    ReadLanguages(
+        *value, SettingsSection::HomeForShow, EntryOutcome::NotString,
+        [](const JsonValue& text) { return text.IsString(); },
+        [this](std::string_view language, const JsonValue& text) {
+            m_settings->homeForShow.SetText(language, Text(text));
+        });
 }
 
 // The key and the value of a custom link or an override, as the reader takes them.
@@ -188,12 +239,7 @@ EntryOutcome SettingsReader::ReadElement(const JsonValue& element,
 }
 
 void SettingsReader::ReadCustoms(const JsonValue* value) {
-    const SectionState state = StateOf(value, value != nullptr && value->IsArray());
-    SetState(&LoadReport::customs, state);
-    if (state == SectionState::WrongType) {
-        VELMORA_ASSERT(false);
-    }
-    if (state != SectionState::Read) {
+    if (!EnterSection(&LoadReport::customs, value, value != nullptr && value->IsArray())) {
         return;
     }
     m_settings->customs.Reserve(m_settings->customs.Size() + value->Size());
@@ -210,12 +256,7 @@ void SettingsReader::ReadCustoms(const JsonValue* value) {
 }
 
 void SettingsReader::ReadAgent(const JsonValue* value) {
-    const SectionState state = StateOf(value, value != nullptr && value->IsObject());
-    SetState(&LoadReport::agent, state);
-    if (state == SectionState::WrongType) {
-        VELMORA_ASSERT(false);
-    }
-    if (state != SectionState::Read) {
+    if (!EnterSection(&LoadReport::agent, value, value != nullptr && value->IsObject())) {
         return;
     }
     std::size_t nOverrides = m_settings->agentAddresses.Size();
@@ -242,8 +283,8 @@ void SettingsReader::ReadAgent(const JsonValue* value) {
             const EntryOutcome outcome = ReadElement(*itElement, format::kAddress, &key, &address);
             Tell(SettingsSection::Agent, language, index, key, outcome);
             if (outcome == EntryOutcome::Stored) {
-                format::MakeOverrideKey(language, key, &m_strOverrideKey);
-                m_settings->agentAddresses.SetText(m_strOverrideKey, address);
+                format::MakeOverrideKey(language, key, &m_overrideKey);
+                m_settings->agentAddresses.SetText(m_overrideKey, address);
             }
         }
     }
@@ -252,36 +293,27 @@ void SettingsReader::ReadAgent(const JsonValue* value) {
 // Reads a settings text that ends in kParseSlack zero bytes, up to its first NUL. Stores
 // nothing unless it is a JSON object with a string domain.
 void ReadSettingsBuffer(std::string* text, StoredSettings* settings, LoadReport* report) {
-    JsonDocument doc;
+    JsonDocument document;
     // Asked before the parse, which decodes the escapes in place.
-    const bool mayHoldNul = MayHoldEscapedNul(*text);
-    ParseInPlace(text, &doc);
-    const JsonValue* domain = nullptr;
-    LoadStop stop = LoadStop::Stored;
-    if (doc.HasParseError()) {
-        stop = LoadStop::SettingsSyntax;
-        if (report != nullptr) {
-            report->parseError = ParseErrorOf(doc);
-        }
-    } else if (!doc.IsObject()) {
-        stop = LoadStop::SettingsNotObject;
-    } else if ((domain = FindValue(doc, format::kDomain)) == nullptr) {
-        stop = LoadStop::NoDomain;
-    } else if (!domain->IsString()) {
-        stop = LoadStop::DomainNotString;
-    }
+    const bool bMayHoldNul = MayHoldEscapedNul(*text);
+    ParseInPlace(text, &document);
+    const JsonValue* pDomain = nullptr;
+    const LoadStop stop = FindStringMember(document, format::kDomain, kSettingsStops, &pDomain);
     if (report != nullptr) {
+        if (stop == LoadStop::SettingsSyntax) {
+            report->parseError = ParseErrorOf(document);
+        }
         report->stop = stop;
     }
     if (stop != LoadStop::Stored) {
         return;
     }
-    settings->domain.assign(TextOf(*domain));
-    SettingsReader reader(settings, report, mayHoldNul);
-    reader.ReadProductIds(FindValue(doc, format::kProductIds));
-    reader.ReadHomeForShow(FindValue(doc, format::kHomeForShow));
-    reader.ReadCustoms(FindValue(doc, format::kCustoms));
-    reader.ReadAgent(FindValue(doc, format::kAgent));
+    settings->domain.assign(TextOf(*pDomain));
+    SettingsReader reader(settings, report, bMayHoldNul);
+    reader.ReadProductIds(FindValue(document, format::kProductIds));
+    reader.ReadHomeForShow(FindValue(document, format::kHomeForShow));
+    reader.ReadCustoms(FindValue(document, format::kCustoms));
+    reader.ReadAgent(FindValue(document, format::kAgent));
 }
 
 // Reads a settings text up to its first NUL: the decrypted payload, which has room for the
@@ -307,25 +339,17 @@ bool ReadPayload(std::string content, std::string* cipher, LoadReport* report) {
         report->outerText = content;
     }
     AppendParseSlack(&content);
-    JsonDocument newDoc;
-    ParseInPlace(&content, &newDoc);
-    const JsonValue* payload = nullptr;
-    LoadStop stop = LoadStop::Stored;
-    if (newDoc.HasParseError()) {
-        stop = LoadStop::OuterSyntax;
-    } else if (!newDoc.IsObject()) {
-        stop = LoadStop::OuterNotObject;
-    } else if ((payload = FindValue(newDoc, format::kPayload)) == nullptr) {
-        stop = LoadStop::NoPayload;
-    } else if (!payload->IsString()) {
-        stop = LoadStop::PayloadNotString;
-    }
+    JsonDocument document;
+    ParseInPlace(&content, &document);
+    const JsonValue* pPayload = nullptr;
+    const LoadStop stop = FindStringMember(document, format::kPayload, kOuterStops, &pPayload);
     if (report != nullptr) {
         report->stop = stop;
         if (stop == LoadStop::OuterSyntax) {
-            report->parseError = ParseErrorOf(newDoc);
+            report->parseError = ParseErrorOf(document);
         } else if (stop == LoadStop::NoPayload) {
-            for (auto itMember = newDoc.MemberBegin(); itMember != newDoc.MemberEnd(); ++itMember) {
+            for (auto itMember = document.MemberBegin(); itMember != document.MemberEnd();
+                 ++itMember) {
                 report->outerMembers.emplace_back(itMember->name.GetString(),
                                                   itMember->name.GetStringLength());
             }
@@ -336,11 +360,11 @@ bool ReadPayload(std::string content, std::string* cipher, LoadReport* report) {
         return false;
     }
     // Decoded straight from the parsed string.
-    const std::string_view payloadText = TextOf(*payload);
+    const std::string_view payloadText = TextOf(*pPayload);
     *cipher = PayloadCipher(payloadText);
     if (report != nullptr) {
         report->payload.assign(payloadText);
-        report->payloadCut = payloadText.size() < payload->GetStringLength();
+        report->payloadCut = payloadText.size() < pPayload->GetStringLength();
         report->cipherSize = cipher->size();
     }
     return true;
@@ -420,7 +444,7 @@ void AgentConfig::LoadConfigFile(std::wstring path) {
                       nullptr);
 }
 
-LoadReport AgentConfig::LoadConfigContent(std::string content) {
+LoadReport AgentConfig::ReadConfigContentWithReport(std::string content) {
     LoadReport report;
     ReadConfigContent(std::move(content), &m_settings, &report);
     return report;
@@ -430,7 +454,7 @@ void AgentConfig::ReadSettings(std::string text) {
     ReadSettingsText(std::move(text), &m_settings, nullptr);
 }
 
-LoadReport AgentConfig::LoadSettings(std::string text) {
+LoadReport AgentConfig::ReadSettingsWithReport(std::string text) {
     LoadReport report;
     ReadSettingsText(std::move(text), &m_settings, &report);
     return report;
@@ -444,8 +468,8 @@ int AgentConfig::GetProductIdByLanguage(std::string language) const {
     if (m_settings.isSingleProductId) {
         return m_settings.singleProductId;
     }
-    const std::int32_t* id = m_settings.productIds.Find(language);
-    return id != nullptr ? *id : 0;
+    const std::int32_t* pId = m_settings.productIds.Find(language);
+    return pId != nullptr ? *pId : 0;
 }
 
 std::string AgentConfig::GetHomeForShowByLanguage(std::string language) const {

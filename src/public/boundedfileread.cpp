@@ -1,3 +1,4 @@
+// The whole-file read with its ceiling, through the Windows API subset.
 #include "public/boundedfileread.h"
 
 #include <algorithm>
@@ -10,18 +11,18 @@ namespace {
 // Closes the file however the read ends.
 class OpenFile {
 public:
-    explicit OpenFile(HANDLE hFile) : m_hFile(hFile) {}
+    explicit OpenFile(HANDLE hFile) : m_handle(hFile) {}
     ~OpenFile() {
-        if (m_hFile != INVALID_HANDLE_VALUE) {
-            CloseHandle(m_hFile);
+        if (m_handle != INVALID_HANDLE_VALUE) {
+            CloseHandle(m_handle);
         }
     }
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
-    HANDLE Handle() const { return m_hFile; }
+    HANDLE Handle() const { return m_handle; }
 
 private:
-    HANDLE m_hFile;
+    HANDLE m_handle;
 };
 
 }  // namespace
@@ -37,19 +38,19 @@ std::string ReadBoundedFile(const std::wstring& path, std::size_t maxSize, std::
         return std::string();
     }
     // One byte more than the file should hold, to see its end, and the room asked for behind it.
-    std::string content(static_cast<std::size_t>(size.QuadPart) + 1 + reserve, '\0');
-    content.resize(static_cast<std::size_t>(size.QuadPart) + 1);
+    std::string strContent(static_cast<std::size_t>(size.QuadPart) + 1 + reserve, '\0');
+    strContent.resize(static_cast<std::size_t>(size.QuadPart) + 1);
     std::size_t nRead = 0;
     for (;;) {
-        if (nRead == content.size()) {
-            if (content.size() > maxSize) {
+        if (nRead == strContent.size()) {
+            if (strContent.size() > maxSize) {
                 return std::string();
             }
-            content.resize(std::min(2 * content.size(), maxSize + 1));
+            strContent.resize(std::min(2 * strContent.size(), maxSize + 1));
         }
         DWORD dwRead = 0;
-        if (!ReadFile(file.Handle(), &content[nRead], static_cast<DWORD>(content.size() - nRead),
-                      &dwRead, nullptr)) {
+        if (!ReadFile(file.Handle(), &strContent[nRead],
+                      static_cast<DWORD>(strContent.size() - nRead), &dwRead, nullptr)) {
             return std::string();
         }
         if (dwRead == 0) {
@@ -57,6 +58,6 @@ std::string ReadBoundedFile(const std::wstring& path, std::size_t maxSize, std::
         }
         nRead += dwRead;
     }
-    content.resize(nRead);
-    return content;
+    strContent.resize(nRead);
+    return strContent;
 }

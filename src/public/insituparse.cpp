@@ -1,3 +1,4 @@
+// The in-place parse and its choice between RapidJSON's SSE2 and scalar string scans.
 #include "public/insituparse.h"
 
 #include <cstdint>
@@ -28,20 +29,20 @@ bool MayHoldUnscannedControls(const std::string& text) {
         word ^= 0x18 * kOnes;
         return (word - 8 * kOnes) & ~word & kHighBits;
     };
-    const char* p = text.data();
-    const char* const pEnd = p + text.size();
-    for (; pEnd - p >= 32; p += 32) {
-        if ((found(p) | found(p + 8) | found(p + 16) | found(p + 24)) != 0) {
+    const char* pByte = text.data();
+    const char* const pEnd = pByte + text.size();
+    for (; pEnd - pByte >= 32; pByte += 32) {
+        if ((found(pByte) | found(pByte + 8) | found(pByte + 16) | found(pByte + 24)) != 0) {
             return true;
         }
     }
-    for (; pEnd - p >= 8; p += 8) {
-        if (found(p) != 0) {
+    for (; pEnd - pByte >= 8; pByte += 8) {
+        if (found(pByte) != 0) {
             return true;
         }
     }
-    for (; p != pEnd; ++p) {
-        if ((static_cast<unsigned char>(*p) & 0xF8) == 0x18) {
+    for (; pByte != pEnd; ++pByte) {
+        if ((static_cast<unsigned char>(*pByte) & 0xF8) == 0x18) {
             return true;
         }
     }

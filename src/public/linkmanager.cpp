@@ -1,3 +1,4 @@
+// The four slots of the link manager over its settings and selected language.
 #include "public/linkmanager.h"
 
 #include <cstring>

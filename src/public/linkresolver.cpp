@@ -1,3 +1,4 @@
+// SetLanguage's and OpenLink's rules over given settings, and the hand-over to the shell.
 #include "public/linkresolver.h"
 
 #include <cstdint>
@@ -16,14 +17,14 @@ bool LinkResolver::Selects(const std::string& language) const {
 
 LinkDecision LinkResolver::Decide(const std::string& language, QNCommon::tagQNProductLinkType kind,
                                   const char* name) const {
-    const bool isBuiltIn = settingsformat::IsBuiltInKind(kind);
-    if (!isBuiltIn && name == nullptr) {
+    const bool bBuiltIn = settingsformat::IsBuiltInKind(kind);
+    if (!bBuiltIn && name == nullptr) {
         return {LinkOutcome::NoCustomName, std::string(), std::string()};
     }
     // A negative kind is built in, but has neither key nor parameter.
-    const settingsformat::LinkKind* linkKind = settingsformat::FindLinkKind(kind);
+    const settingsformat::LinkKind* pLinkKind = settingsformat::FindLinkKind(kind);
     const std::string strKey =
-        isBuiltIn ? std::string(linkKind != nullptr ? linkKind->key : "") : std::string(name);
+        bBuiltIn ? std::string(pLinkKind != nullptr ? pLinkKind->key : "") : std::string(name);
 
     std::string strOverride = m_settings.GetAgentAddress(language, strKey);
     if (strOverride == settingsformat::kDisable) {
@@ -33,8 +34,8 @@ LinkDecision LinkResolver::Decide(const std::string& language, QNCommon::tagQNPr
         return {LinkOutcome::Override, std::move(strOverride), std::string()};
     }
     return {LinkOutcome::Composed, std::string(),
-            isBuiltIn ? std::string(linkKind != nullptr ? linkKind->parameter : "")
-                      : m_settings.GetCustomParameter(strKey)};
+            bBuiltIn ? std::string(pLinkKind != nullptr ? pLinkKind->parameter : "")
+                     : m_settings.GetCustomParameter(strKey)};
 }
 
 std::string LinkResolver::Compose(const LinkDecision& decision, int productId,

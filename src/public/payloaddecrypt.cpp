@@ -1,3 +1,4 @@
+// The payload's Base64 decoding and decryption, with the stop reason of a failure.
 #include "public/payloaddecrypt.h"
 
 #include "crypto/base64.h"

@@ -1,3 +1,5 @@
+// The settings format's tables and rules: the kind table, the override keys, the composed
+// address, the language names of LCIDs and the reader's cut.
 #include "public/settingsformat.h"
 
 #include <cstring>
@@ -79,8 +81,8 @@ bool IsBuiltInKind(QNCommon::tagQNProductLinkType kind) {
 }
 
 const LinkKind* FindLinkKind(QNCommon::tagQNProductLinkType kind) {
-    const int index = static_cast<int>(kind);
-    return index >= 0 && index < kBuiltInKindCount ? &kLinkKinds[index] : nullptr;
+    const int iKind = static_cast<int>(kind);
+    return iKind >= 0 && iKind < kBuiltInKindCount ? &kLinkKinds[iKind] : nullptr;
 }
 
 ReaderCut FindReaderCut(const std::string& content) {
@@ -94,9 +96,9 @@ ReaderCut FindReaderCut(const std::string& content) {
 }
 
 std::string ReaderText(const std::string& content) {
-    std::string text = content;
-    MakeReaderText(&text);
-    return text;
+    std::string strText = content;
+    MakeReaderText(&strText);
+    return strText;
 }
 
 void MakeReaderText(std::string* content) {

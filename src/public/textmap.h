@@ -121,11 +121,11 @@ const Value* TextMap<Value>::Find(std::string_view key) const {
 
 template <typename Value>
 bool TextMap<Value>::FindText(std::string_view key, std::string_view* text) const {
-    const TextSpan* span = Find(key);
-    if (span == nullptr) {
+    const TextSpan* pSpan = Find(key);
+    if (pSpan == nullptr) {
         return false;
     }
-    *text = View(*span);
+    *text = View(*pSpan);
     return true;
 }
 

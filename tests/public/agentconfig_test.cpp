@@ -185,7 +185,7 @@ TEST(AgentConfigLookups, RawControlCharactersInStringsAreSyntaxErrors) {
             const std::string strSettings =
                 R"({"Domain": ")" + strDomain + R"(", "ProdutctIds": 1, "HomeForShow": {}})";
             AgentConfig config = AgentConfig::Empty();
-            const LoadReport report = config.LoadSettings(strSettings);
+            const LoadReport report = config.ReadSettingsWithReport(strSettings);
             EXPECT_EQ(report.stop, isControl ? LoadStop::SettingsSyntax : LoadStop::Stored)
                 << "byte " << c << " at " << offset;
             EXPECT_EQ(config.GetDomain(), isControl ? "" : strDomain)
@@ -197,7 +197,8 @@ TEST(AgentConfigLookups, RawControlCharactersInStringsAreSyntaxErrors) {
             std::string strPayload = EncryptText(R"({"Domain": "x", "HomeForShow": {}})");
             strPayload.insert(offset + 8, 1, static_cast<char>(c));
             const std::string strFile = "{\"Velmora\": \"" + strPayload + "\"}";
-            EXPECT_EQ(AgentConfig::Empty().LoadConfigContent(strFile).stop == LoadStop::OuterSyntax,
+            EXPECT_EQ(AgentConfig::Empty().ReadConfigContentWithReport(strFile).stop ==
+                          LoadStop::OuterSyntax,
                       isControl)
                 << "byte " << c << " at " << offset;
             if (isControl) {

@@ -51,7 +51,7 @@ TEST(LoadReport, TellsWhereAConfigurationFileStopped) {
     };
     for (const StopCase& stopCase : cases) {
         AgentConfig config = AgentConfig::Empty();
-        const LoadReport report = config.LoadConfigContent(stopCase.configFile);
+        const LoadReport report = config.ReadConfigContentWithReport(stopCase.configFile);
         EXPECT_EQ(report.stop, stopCase.stop) << stopCase.name;
         EXPECT_EQ(report.Stored(), !config.GetDomain().empty()) << stopCase.name;
         EXPECT_EQ(report.parseError.message, stopCase.errorMessage) << stopCase.name;
@@ -59,7 +59,7 @@ TEST(LoadReport, TellsWhereAConfigurationFileStopped) {
             EXPECT_EQ(report.parseError.offset, stopCase.errorOffset) << stopCase.name;
         }
     }
-    const LoadReport stored = AgentConfig::Empty().LoadConfigContent(ConfigFile(payload));
+    const LoadReport stored = AgentConfig::Empty().ReadConfigContentWithReport(ConfigFile(payload));
     EXPECT_EQ(stored.payload, payload);
     EXPECT_EQ(stored.cipherSize % 16, 0u);
     EXPECT_EQ(stored.cipherSize, DecryptText(payload).size() / 16 * 16 + 16);
@@ -81,7 +81,7 @@ TEST(LoadReport, TellsTheTextModeCutAndThePayloadCut) {
         {"\r\n" + file + "\x1A" + std::string(1, '\0'), true, file.size() + 2, '\x1A'},
     };
     for (const CutCase& cutCase : cases) {
-        const LoadReport report = AgentConfig::Empty().LoadConfigContent(cutCase.content);
+        const LoadReport report = AgentConfig::Empty().ReadConfigContentWithReport(cutCase.content);
         EXPECT_TRUE(report.Stored());
         EXPECT_EQ(report.cut.cut, cutCase.cut);
         if (cutCase.cut) {
@@ -90,15 +90,15 @@ TEST(LoadReport, TellsTheTextModeCutAndThePayloadCut) {
         }
         EXPECT_EQ(report.outerText.find('\r'), std::string::npos);
     }
-    const LoadReport nul =
-        AgentConfig::Empty().LoadConfigContent(ConfigFile(EncryptText(kSettings) + "\\u0000tail"));
+    const LoadReport nul = AgentConfig::Empty().ReadConfigContentWithReport(
+        ConfigFile(EncryptText(kSettings) + "\\u0000tail"));
     EXPECT_TRUE(nul.payloadCut);
     EXPECT_TRUE(nul.Stored());
 }
 
 TEST(LoadReport, TellsWhatBecameOfEveryEntry) {
     AgentConfig config = AgentConfig::Empty();
-    const LoadReport report = config.LoadSettings(R"({
+    const LoadReport report = config.ReadSettingsWithReport(R"({
       "Domain": "d",
       "ProdutctIds": {"English": 1, "German": "2"},
       "HomeForShow": {"Base": "b", "French": 3},
@@ -140,7 +140,7 @@ TEST(LoadReport, TellsWhatBecameOfEveryEntry) {
         EXPECT_EQ(entry.outcome, expected[i].outcome) << i;
     }
 
-    const LoadReport sections = AgentConfig::Empty().LoadSettings(
+    const LoadReport sections = AgentConfig::Empty().ReadSettingsWithReport(
         R"({"Domain": "d", "ProdutctIds": 7, "HomeForShow": [], "Agent": null})");
     EXPECT_EQ(sections.productIds, SectionState::Single);
     EXPECT_EQ(sections.homeForShow, SectionState::WrongType);

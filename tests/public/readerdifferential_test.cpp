@@ -136,8 +136,8 @@ bool ExpectSameStored(const std::string& input, Kind kind) {
 
     assertions.Clear();
     AgentConfig config = AgentConfig::Empty();
-    const LoadReport report =
-        kind == Kind::ConfigFile ? config.LoadConfigContent(input) : config.LoadSettings(input);
+    const LoadReport report = kind == Kind::ConfigFile ? config.ReadConfigContentWithReport(input)
+                                                       : config.ReadSettingsWithReport(input);
     EXPECT_EQ(assertions.Assertions().size(), nPreviousAssertions) << strWhat;
     const StoredSettings& stored = config.Stored();
     ExpectStoredAs(stored, previous, strWhat);

@@ -713,9 +713,9 @@ std::vector<Finding> CheckSettingsLoaded(const std::string& settings, const Agen
         return Locate(positions, SettingsChecker(settings, positions, config, "").Run());
     }
     AgentConfig marked = AgentConfig::Empty();
-    const std::string strMarkError = marked.LoadSettings(settings).parseError.message;
+    const std::string strMarkError = marked.ReadSettingsWithReport(settings).parseError.message;
     AgentConfig unmarked = AgentConfig::Empty();
-    unmarked.LoadSettings(settings.substr(kByteOrderMarkSize));
+    unmarked.ReadSettingsWithReport(settings.substr(kByteOrderMarkSize));
     return Locate(positions, SettingsChecker(settings, positions, unmarked, strMarkError).Run());
 }
 
@@ -802,7 +802,7 @@ CheckResult CheckLoaded(const std::string& content, const LoadedFile& file) {
         const bool bMark = StartsWithByteOrderMark(content);
         AgentConfig unmarkedConfig = AgentConfig::Empty();
         const LoadReport unmarked =
-            bMark ? unmarkedConfig.LoadConfigContent(content.substr(kByteOrderMarkSize))
+            bMark ? unmarkedConfig.ReadConfigContentWithReport(content.substr(kByteOrderMarkSize))
                   : LoadReport();
         const LoadReport& report = bMark ? unmarked : file.report;
         const AgentConfig& config = bMark ? unmarkedConfig : file.config;

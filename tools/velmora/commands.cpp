@@ -266,7 +266,7 @@ int RunDecrypt(const std::string& configPath, const std::string& outputPath, Str
     if (!ReadInput(configPath, &strContent, streams)) {
         return kExitFailure;
     }
-    const LoadReport report = AgentConfig::Empty().LoadConfigContent(strContent);
+    const LoadReport report = AgentConfig::Empty().ReadConfigContentWithReport(strContent);
     std::string strSettings;
     if (!DecryptedSettings(configPath, report, &strSettings, streams)) {
         return kExitFailure;

@@ -38,13 +38,13 @@ bool StartsWithByteOrderMark(const std::string& text) {
 
 LoadedFile LoadFile(const std::string& content) {
     LoadedFile file{DocumentKind::ConfigFile, AgentConfig::Empty(), LoadReport()};
-    file.report = file.config.LoadConfigContent(content);
+    file.report = file.config.ReadConfigContentWithReport(content);
     if (file.report.HasPayload() || IsMeantAsConfigFile(file.report)) {
         return file;
     }
     file.kind = DocumentKind::Settings;
     file.config = AgentConfig::Empty();
-    file.report = file.config.LoadSettings(content);
+    file.report = file.config.ReadSettingsWithReport(content);
     return file;
 }
 
