@@ -190,32 +190,36 @@ Preview BuildPreview(const LoadedFile& file, const PreviewRequest& request,
     return preview;
 }
 
-const char* OutcomeName(PreviewOutcome outcome) {
+namespace {
+
+// The name of an outcome in the tool's JSON and its words in the text report.
+struct OutcomeWords {
+    const char* name;
+    std::string text;
+};
+
+OutcomeWords WordsOf(PreviewOutcome outcome) {
     switch (outcome) {
         case PreviewOutcome::Composed:
-            return "composed";
+            return {"composed", "composed address"};
         case PreviewOutcome::Override:
-            return "override";
+            return {"override", "override, opened unchanged"};
         case PreviewOutcome::Disabled:
-            return "disabled";
+            return {"disabled", "nothing opens: a " + Quote(format::kDisable) + " override"};
         case PreviewOutcome::NoCustomName:
-            return "no-name";
+            return {"no-name", "nothing opens: a custom link without a name"};
     }
-    return "";
+    return {"", ""};
+}
+
+}  // namespace
+
+const char* OutcomeName(PreviewOutcome outcome) {
+    return WordsOf(outcome).name;
 }
 
 std::string OutcomeText(PreviewOutcome outcome) {
-    switch (outcome) {
-        case PreviewOutcome::Composed:
-            return "composed address";
-        case PreviewOutcome::Override:
-            return "override, opened unchanged";
-        case PreviewOutcome::Disabled:
-            return "nothing opens: a " + Quote(format::kDisable) + " override";
-        case PreviewOutcome::NoCustomName:
-            return "nothing opens: a custom link without a name";
-    }
-    return "";
+    return WordsOf(outcome).text;
 }
 
 std::string RenderPreviewText(const Preview& preview) {
