@@ -11,22 +11,13 @@
 #include "public/textconversion.h"
 #include "public/util/common.h"
 #include "support/testsupport.h"
+#include "support/workedexample.h"
 
 namespace {
 
 using QNCommon::tagQNProductLinkType;
 
-const char kWorkedExample[] = R"({
-  "Domain": "linkhost",
-  "ProdutctIds": {"English": 1001, "German": 1002},
-  "HomeForShow": {"Base": "linkhost/start", "German": "0123456789"},
-  "Customs": [{"key": "Forum", "Parameter": "a=forum"}],
-  "Agent": {
-    "Base": [{"key": "Buy", "address": "linkhost/store"}],
-    "German": [{"key": "Buy", "address": "Disable"}, {"key": "Home", "address": "linkhost/de"}],
-    "English": [{"key": "Guide", "address": "disable"}]
-  }
-})";
+using testsupport::kWorkedExampleSettings;
 
 constexpr QNCommon::LinkLcid kEnglishUs = 0x0409;
 constexpr QNCommon::LinkLcid kEnglishUk = 0x0809;
@@ -94,7 +85,7 @@ struct LinkCase {
 };
 
 TEST(LinkManagerCompose, WorkedExample) {
-    const Resolver links = ResolverFor(kWorkedExample);
+    const Resolver links = ResolverFor(kWorkedExampleSettings);
     const LinkCase cases[] = {
         {"English", 3, nullptr, "linkhost/go?pid=1001&a=dp&v=2.5.14"},
         {"German", 3, nullptr, "linkhost/go?pid=1002&a=dp&v=2.5.14"},
@@ -159,7 +150,7 @@ TEST(LinkManagerCompose, PiecesReachTheAddressUnescaped) {
 }
 
 TEST(LinkManagerCompose, ProductIdAndVersionAreNeededOnlyWhenComposing) {
-    const Resolver links = ResolverFor(kWorkedExample);
+    const Resolver links = ResolverFor(kWorkedExampleSettings);
     struct DecisionCase {
         const char* language;
         int kind;
@@ -187,7 +178,7 @@ TEST(LinkManagerCompose, ProductIdAndVersionAreNeededOnlyWhenComposing) {
 }
 
 TEST(LinkManagerCompose, OutcomeTellsComposedFromOverride) {
-    const Resolver links = ResolverFor(kWorkedExample);
+    const Resolver links = ResolverFor(kWorkedExampleSettings);
     EXPECT_EQ(links.ComposeLink("English", Kind(3), nullptr, 1, "1").outcome,
               LinkOutcome::Composed);
     EXPECT_EQ(links.ComposeLink("English", Kind(4), nullptr, 1, "1").outcome,
@@ -199,7 +190,7 @@ TEST(LinkManagerCompose, OutcomeTellsComposedFromOverride) {
 }
 
 TEST(LinkManagerLanguage, StartsWithEnglishAndKeepsItWhenSelectionFails) {
-    LinkManager links = ManagerFor(kWorkedExample);
+    LinkManager links = ManagerFor(kWorkedExampleSettings);
     EXPECT_EQ(settingsformat::LanguageNameOf(kEnglishNeutral), "English");
     EXPECT_EQ(links.GetProductId(), 1001);
     EXPECT_FALSE(links.SetLanguage(0x040C));  // French: no product id
@@ -236,14 +227,14 @@ TEST(LinkManagerLanguage, SelectionDependsOnANonZeroProductIdOnly) {
 }
 
 TEST(LinkManagerHomeForShow, CopiesOnlyWhatFitsWithItsNul) {
-    LinkManager links = ManagerFor(kWorkedExample);
-    ASSERT_TRUE(links.SetLanguage(kGerman));  // "0123456789": ten bytes
+    LinkManager links = ManagerFor(kWorkedExampleSettings);
+    ASSERT_TRUE(links.SetLanguage(kGerman));  // "linkhost/start-de": 17 bytes
 
-    char buffer[16];
+    char buffer[32];
     std::memset(buffer, 'x', sizeof buffer);
     {
         testsupport::AssertionRecorder assertions;
-        EXPECT_FALSE(links.GetHomeForShow(buffer, 10));
+        EXPECT_FALSE(links.GetHomeForShow(buffer, 17));
         ASSERT_EQ(assertions.Assertions().size(), 1u);
         EXPECT_EQ(assertions.Assertions()[0].expression, "false");
         EXPECT_NE(assertions.Assertions()[0].file.find("linkmanager"), std::string::npos);
@@ -254,9 +245,9 @@ TEST(LinkManagerHomeForShow, CopiesOnlyWhatFitsWithItsNul) {
         EXPECT_EQ(assertions.Assertions().size(), 1u);
         EXPECT_EQ(std::string(buffer, sizeof buffer), std::string(sizeof buffer, 'x'));
     }
-    EXPECT_TRUE(links.GetHomeForShow(buffer, 11));
-    EXPECT_EQ(std::string(buffer, 11), std::string("0123456789\0", 11));
-    EXPECT_EQ(buffer[11], 'x');
+    EXPECT_TRUE(links.GetHomeForShow(buffer, 18));
+    EXPECT_EQ(std::string(buffer, 18), std::string("linkhost/start-de\0", 18));
+    EXPECT_EQ(buffer[18], 'x');
 
     ASSERT_TRUE(links.SetLanguage(kEnglishUs));  // no own text: the Base text
     EXPECT_TRUE(links.GetHomeForShow(buffer, sizeof buffer));
@@ -270,7 +261,7 @@ TEST(LinkManagerHomeForShow, CopiesOnlyWhatFitsWithItsNul) {
 }
 
 TEST(LinkManagerResolve, ComposedAddressCarriesTheHostVersion) {
-    LinkManager links = ManagerFor(kWorkedExample);
+    LinkManager links = ManagerFor(kWorkedExampleSettings);
     const std::string strVersion =
         WideToUtf8(GetVersionText(GetHostExecutablePath(), settingsformat::kVersionFieldCount));
     const LinkAddress link = links.ResolveLink(Kind(3), nullptr);
