@@ -9,16 +9,16 @@
 namespace {
 
 // Closes the file however the read ends.
-class OpenFile {
+class HeldFile {
 public:
-    explicit OpenFile(HANDLE hFile) : m_handle(hFile) {}
-    ~OpenFile() {
+    explicit HeldFile(HANDLE hFile) : m_handle(hFile) {}
+    ~HeldFile() {
         if (m_handle != INVALID_HANDLE_VALUE) {
             CloseHandle(m_handle);
         }
     }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
     HANDLE Handle() const { return m_handle; }
 
 private:
@@ -28,7 +28,7 @@ private:
 }  // namespace
 
 std::string ReadBoundedFile(const std::wstring& path, std::size_t maxSize, std::size_t reserve) {
-    const OpenFile file(CreateFileW(path.c_str(), GENERIC_READ,
+    const HeldFile file(CreateFileW(path.c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size = {};
