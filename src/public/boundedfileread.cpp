@@ -11,7 +11,7 @@ namespace {
 // Closes the file however the read ends.
 class HeldFile {
 public:
-    explicit HeldFile(HANDLE hFile) : m_handle(hFile) {}
+    explicit HeldFile(HANDLE handle) : m_handle(handle) {}
     ~HeldFile() {
         if (m_handle != INVALID_HANDLE_VALUE) {
             CloseHandle(m_handle);

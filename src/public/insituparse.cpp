@@ -23,9 +23,9 @@ bool MayHoldUnscannedControls(const std::string& text) {
     constexpr std::uint64_t kOnes = 0x0101010101010101u;
     constexpr std::uint64_t kHighBits = 0x8080808080808080u;
     // Bytes 0x18 to 0x1F become 0 to 7, and a byte below 8 sets its high bit.
-    const auto found = [](const char* pWord) {
+    const auto found = [](const char* bytes) {
         std::uint64_t word;
-        std::memcpy(&word, pWord, sizeof word);
+        std::memcpy(&word, bytes, sizeof word);
         word ^= 0x18 * kOnes;
         return (word - 8 * kOnes) & ~word & kHighBits;
     };

@@ -13,8 +13,8 @@ namespace {
 constexpr wchar_t kBackslash = L'\\';
 constexpr wchar_t kQuotationMark = L'"';
 
-std::wstring JoinPath(const std::wstring& wsFolder, const std::wstring& wsName) {
-    return wsFolder + platform::kPathSeparator + wsName;
+std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
+    return folder + platform::kPathSeparator + name;
 }
 
 // The attributes of an entry; INVALID_FILE_ATTRIBUTES when it does not exist, and for the empty
@@ -25,8 +25,8 @@ DWORD AttributesOf(const std::wstring& path) {
 
 // Process names compare without regard to the case of A to Z only, as the C run-time's
 // towlower does in its default locale, whatever locale the host has set.
-void FoldAsciiCase(std::wstring& wsText) {
-    for (wchar_t& unit : wsText) {
+void FoldAsciiCase(std::wstring& text) {
+    for (wchar_t& unit : text) {
         if (unit >= L'A' && unit <= L'Z') {
             unit = static_cast<wchar_t>(unit - L'A' + L'a');
         }
