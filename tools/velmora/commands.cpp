@@ -163,7 +163,7 @@ int PreparePreview(const PreviewOptions& options, Preview* preview, Streams stre
         return kExitFailure;
     }
     const LoadedFile file = LoadFile(strContent);
-    if (HasErrors(CheckLoaded(strContent, file).findings)) {
+    if (HasErrors(strContent, file)) {
         streams.err << "velmora: note: " << options.path
                     << " has errors (see velmora check); this is what the library does with it\n";
     }
@@ -266,7 +266,7 @@ int RunDecrypt(const std::string& configPath, const std::string& outputPath, Str
     if (!ReadInput(configPath, &strContent, streams)) {
         return kExitFailure;
     }
-    const LoadReport report = AgentConfig::Empty().ReadConfigContentWithReport(strContent);
+    const LoadReport report = LoadConfigText(strContent).report;
     std::string strSettings;
     if (!DecryptedSettings(configPath, report, &strSettings, streams)) {
         return kExitFailure;
