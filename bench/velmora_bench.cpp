@@ -37,6 +37,7 @@
 #include "crypto/sha1.h"
 #include "public/agentconfig.h"
 #include "public/linkmanager.h"
+#include "public/settingsformat.h"
 #include "public/textconversion.h"
 #include "public/util/common.h"
 #include "rapidjson/document.h"
@@ -388,7 +389,7 @@ bool ReadConfigFile(const std::filesystem::path& path, std::string* content) {
     }
     struct stat status = {};
     bool isRead = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-                  static_cast<std::uint64_t>(status.st_size) <= AgentConfig::kMaxConfigFileSize;
+                  static_cast<std::uint64_t>(status.st_size) <= settingsformat::kMaxConfigFileSize;
     if (isRead) {
         content->resize(static_cast<std::size_t>(status.st_size));
         std::size_t nRead = 0;

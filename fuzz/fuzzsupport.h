@@ -59,20 +59,19 @@ inline void ExerciseSettings(AgentConfig config) {
         }
     }
     const LinkResolver resolver(config);
-    const auto version = [] { return std::string("1.2.3"); };
+    const std::string strVersion = "1.2.3";
     for (const char* szLanguage : kLanguages) {
         const int nProductId = config.GetProductIdByLanguage(szLanguage);
-        const auto productId = [nProductId] { return nProductId; };
         for (int kind = QNCommon::LinkInstalled; kind < QNCommon::LinkCustom; ++kind) {
             const LinkAddress link =
-                resolver.Resolve(szLanguage, static_cast<QNCommon::tagQNProductLinkType>(kind),
-                                 nullptr, productId, version);
+                resolver.Resolve(szLanguage, nProductId, strVersion,
+                                 static_cast<QNCommon::tagQNProductLinkType>(kind), nullptr);
             Require(link.outcome != LinkOutcome::NoCustomName);
             static_cast<void>(Utf8ToWide(link.address));
         }
         for (const char* szName : kCustomNames) {
             const LinkAddress link =
-                resolver.Resolve(szLanguage, QNCommon::LinkCustom, szName, productId, version);
+                resolver.Resolve(szLanguage, nProductId, strVersion, QNCommon::LinkCustom, szName);
             Require((link.outcome == LinkOutcome::NoCustomName) == (szName == nullptr));
             static_cast<void>(Utf8ToWide(link.address));
         }

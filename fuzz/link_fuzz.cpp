@@ -132,11 +132,11 @@ public:
             Require(link.outcome == LinkOutcome::Disabled && link.address.empty());
             return;
         }
-        Require(link.outcome == LinkOutcome::Open);
         if (!strOverride.empty()) {
-            Require(link.address == strOverride);
+            Require(link.outcome == LinkOutcome::Override && link.address == strOverride);
             return;
         }
+        Require(link.outcome == LinkOutcome::Composed);
         const std::string strParameter = bBuiltIn    ? kParameters[iKind]
                                          : iKind < 0 ? ""
                                                      : m_config.GetCustomParameter(strKey);
@@ -154,10 +154,8 @@ public:
 
     // The same rule for the selected language with the version given, without the read.
     void ComposeLink(tagQNProductLinkType kind, const char* szName) {
-        LinkManager& links = m_links;
-        CheckLink(LinkResolver(m_config).Resolve(
-                      Language(), kind, szName, [&links] { return links.GetProductId(); },
-                      [this] { return m_version; }),
+        CheckLink(LinkResolver(m_config).Resolve(Language(), m_links.GetProductId(), m_version,
+                                                 kind, szName),
                   kind, szName);
     }
 

@@ -15,7 +15,6 @@ namespace {
 
 constexpr unsigned kPayloadKeyBytes = 16;
 constexpr unsigned kPayloadIvBytes = 16;
-constexpr unsigned kBlockBytes = 16;
 // The room a decrypted text keeps behind it.
 constexpr unsigned kPlainTextRoom = 16;
 
@@ -89,7 +88,7 @@ int RunPayloadPass(bool bEncrypt, const unsigned char* pData, unsigned nLength,
 }  // namespace
 }  // namespace crypto
 
-using crypto::kBlockBytes;
+using crypto::kPayloadBlockSize;
 using crypto::kPlainTextRoom;
 using crypto::RunPayloadPass;
 
@@ -121,5 +120,6 @@ int EncryptPayload(const char* data, int length, std::string* out) {
     }
     const auto nLength = static_cast<unsigned>(length);
     return RunPayloadPass(true, reinterpret_cast<const unsigned char*>(data), nLength,
-                          (std::uint64_t{nLength} / kBlockBytes + 1) * kBlockBytes + 4, 0, out);
+                          (std::uint64_t{nLength} / kPayloadBlockSize + 1) * kPayloadBlockSize + 4,
+                          0, out);
 }

@@ -3,7 +3,15 @@
 #ifndef VELMORA_CRYPTO_PAYLOADCIPHER_H
 #define VELMORA_CRYPTO_PAYLOADCIPHER_H
 
+#include <cstddef>
 #include <string>
+
+namespace crypto {
+
+// The payload's cipher text is whole AES blocks of this many bytes.
+constexpr std::size_t kPayloadBlockSize = 16;
+
+}  // namespace crypto
 
 // The plain settings text of a payload; empty when it does not decrypt or is empty.
 std::string DecryptText(std::string payload);

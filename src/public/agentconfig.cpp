@@ -1,17 +1,19 @@
+// The load of the settings: the outer document and its payload member, the settings document
+// entry by entry, and the queries over what was stored.
 #include "public/agentconfig.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <utility>
 
 #include "base/debugassert.h"
-#include "crypto/base64.h"
-#include "crypto/payloadcipher.h"
 #include "platform/platform.h"
+#include "public/boundedfileread.h"
 #include "public/hostpath.h"
+#include "public/insituparse.h"
 #include "public/jsonallocator.h"
+#include "public/payloaddecrypt.h"
 #include "rapidjson/document.h"
 #include "rapidjson/error/en.h"
 
@@ -21,67 +23,6 @@
 namespace {
 
 namespace format = settingsformat;
-
-// AES works on blocks of 16 bytes.
-constexpr std::size_t kCipherBlockSize = 16;
-
-// RapidJSON's SIMD scanning loads 16 aligned bytes at a time, so it may read up to 15 bytes past
-// the NUL that ends a text. Every text parsed here carries that many zero bytes behind it, in
-// its own allocation.
-constexpr std::size_t kParseSlack = 16;
-
-// RapidJSON's SSE2 scan of a string lets the raw control characters 0x1A to 0x1F through where
-// its scalar scan, and thus every build without SSE2, rejects them. A text that may hold one is
-// parsed through a stream type that RapidJSON has no SIMD code for, so that every build reads
-// every text alike.
-class ScalarInsituStream : public rapidjson::InsituStringStream {
-public:
-    explicit ScalarInsituStream(char* text) : rapidjson::InsituStringStream(text) {}
-};
-
-// Whether the bytes hold one from 0x18 to 0x1F: a test eight bytes at a time, coarser than the
-// gap, so that it may send a text to the scalar parse needlessly but never lets one through.
-bool MayHoldUnscannedControls(const std::string& text) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-    // Bytes 0x18 to 0x1F become 0 to 7, and a byte below 8 sets its high bit.
-    const auto found = [](const char* pWord) {
-        std::uint64_t word;
-        std::memcpy(&word, pWord, sizeof word);
-        word ^= 0x18 * kOnes;
-        return (word - 8 * kOnes) & ~word & kHighBits;
-    };
-    const char* p = text.data();
-    const char* const pEnd = p + text.size();
-    for (; pEnd - p >= 32; p += 32) {
-        if ((found(p) | found(p + 8) | found(p + 16) | found(p + 24)) != 0) {
-            return true;
-        }
-    }
-    for (; pEnd - p >= 8; p += 8) {
-        if (found(p) != 0) {
-            return true;
-        }
-    }
-    for (; p != pEnd; ++p) {
-        if ((static_cast<unsigned char>(*p) & 0xF8) == 0x18) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Parses a text that ends in kParseSlack zero bytes in place, up to its first NUL.
-void ParseInPlace(std::string* text, JsonDocument* document) {
-    constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag;
-    if (MayHoldUnscannedControls(*text)) {
-        ScalarInsituStream stream(&(*text)[0]);
-        document->ParseStream<kFlags>(stream);
-    } else {
-        rapidjson::InsituStringStream stream(&(*text)[0]);
-        document->ParseStream<kFlags>(stream);
-    }
-}
 
 // Whether a JSON text may hold a string with a NUL: only the escape "\u0000" makes one (a raw
 // NUL ends the text, and no surrogate pair gives 0), and an escaped backslash before "u0000"
@@ -132,16 +73,47 @@ const JsonValue* FindValue(const JsonValue& object, const char (&name)[kNameSize
 template <std::size_t kNameSize>
 bool FindText(const JsonValue& object, const char (&name)[kNameSize], bool mayHoldNul,
               std::string_view* text) {
-    const JsonValue* value = FindValue(object, name);
-    if (value == nullptr || !value->IsString()) {
+    const JsonValue* pValue = FindValue(object, name);
+    if (pValue == nullptr || !pValue->IsString()) {
         return false;
     }
-    *text = TextOf(*value, mayHoldNul);
+    *text = TextOf(*pValue, mayHoldNul);
     return true;
 }
 
 JsonParseError ParseErrorOf(const JsonDocument& document) {
     return {document.GetErrorOffset(), rapidjson::GetParseError_En(document.GetParseError())};
+}
+
+// Where the read of a parsed document stops on the way to the string member it needs: at the
+// parse, the root, the member or the member's type.
+struct DocumentStops {
+    LoadStop syntax;
+    LoadStop notObject;
+    LoadStop noMember;
+    LoadStop notString;
+};
+constexpr DocumentStops kOuterStops = {LoadStop::OuterSyntax, LoadStop::OuterNotObject,
+                                       LoadStop::NoPayload, LoadStop::PayloadNotString};
+constexpr DocumentStops kSettingsStops = {LoadStop::SettingsSyntax, LoadStop::SettingsNotObject,
+                                          LoadStop::NoDomain, LoadStop::DomainNotString};
+
+// LoadStop::Stored with *member the string member of that name of the document's root object;
+// else the stop that tells why there is none.
+template <std::size_t kNameSize>
+LoadStop FindStringMember(const JsonDocument& document, const char (&name)[kNameSize],
+                          const DocumentStops& stops, const JsonValue** member) {
+    if (document.HasParseError()) {
+        return stops.syntax;
+    }
+    if (!document.IsObject()) {
+        return stops.notObject;
+    }
+    *member = FindValue(document, name);
+    if (*member == nullptr) {
+        return stops.noMember;
+    }
+    return (*member)->IsString() ? LoadStop::Stored : stops.notString;
 }
 
 SectionState StateOf(const JsonValue* value, bool isRead) {
@@ -176,7 +148,33 @@ private:
         }
     }
 
+    // Tells the state of a section that may be missing; true when it is to be read. One of a
+    // type the reader takes nothing from meets the debug assertion.
+    bool EnterSection(SectionState LoadReport::*section, const JsonValue* value, bool isRead) {
+        const SectionState state = StateOf(value, isRead);
+        SetState(section, state);
+        if (state == SectionState::WrongType) {
+            VELMORA_ASSERT(false);
+        }
+        return state == SectionState::Read;
+    }
+
     std::string_view Text(const JsonValue& value) const { return TextOf(value, m_mayHoldNul); }
+    // Tells every member of a section's object, by language, and stores those of the type
+    // isStored takes: the rest are of the type wrongType tells.
+    template <typename IsStored, typename Store>
+    void ReadLanguages(const JsonValue& object, SettingsSection section, EntryOutcome wrongType,
+                       IsStored isStored, Store store) {
+        for (auto itMember = object.MemberBegin(); itMember != object.MemberEnd(); ++itMember) {
+            const std::string_view language = Text(itMember->name);
+            const bool bStored = isStored(itMember->value);
+            Tell(section, language, 0, std::string_view(),
+                 bStored ? EntryOutcome::Stored : wrongType);
+            if (bStored) {
+                store(language, itMember->value);
+            }
+        }
+    }
     template <std::size_t kNameSize>
     EntryOutcome ReadElement(const JsonValue& element, const char (&valueName)[kNameSize],
                              std::string_view* key, std::string_view* value) const;
@@ -185,7 +183,7 @@ private:
     LoadReport* m_report;
     bool m_mayHoldNul;
     // The key of the override being stored, its buffer reused.
-    std::string m_strOverrideKey;
+    std::string m_overrideKey;
 };
 
 void SettingsReader::ReadProductIds(const JsonValue* value) {
@@ -193,16 +191,12 @@ void SettingsReader::ReadProductIds(const JsonValue* value) {
         SetState(&LoadReport::productIds, SectionState::Read);
         m_settings->isSingleProductId = false;
         m_settings->productIds.Reserve(m_settings->productIds.Size() + value->MemberCount());
-        for (auto itMember = value->MemberBegin(); itMember != value->MemberEnd(); ++itMember) {
-            const auto& member = *itMember;
-            const std::string_view language = Text(member.name);
-            const bool isInt = member.value.IsInt();
-            Tell(SettingsSection::ProductIds, language, 0, std::string_view(),
-                 isInt ? EntryOutcome::Stored : EntryOutcome::NotInteger);
-            if (isInt) {
-                m_settings->productIds.Set(language, member.value.GetInt());
-            }
-        }
+        ReadLanguages(
+            *value, SettingsSection::ProductIds, EntryOutcome::NotInteger,
+            [](const JsonValue& id) { return id.IsInt(); },
+            [this](std::string_view language, const JsonValue& id) {
+                m_settings->productIds.Set(language, id.GetInt());
+            });
     } else if (value != nullptr && value->IsInt()) {
         SetState(&LoadReport::productIds, SectionState::Single);
         m_settings->isSingleProductId = true;
@@ -220,16 +214,12 @@ void SettingsReader::ReadHomeForShow(const JsonValue* value) {
         return;
     }
     m_settings->homeForShow.Reserve(m_settings->homeForShow.Size() + value->MemberCount());
-    for (auto itMember = value->MemberBegin(); itMember != value->MemberEnd(); ++itMember) {
-        const auto& member = *itMember;
-        const std::string_view language = Text(member.name);
-        const bool isString = member.value.IsString();
-        Tell(SettingsSection::HomeForShow, language, 0, std::string_view(),
-             isString ? EntryOutcome::Stored : EntryOutcome::NotString);
-        if (isString) {
-            m_settings->homeForShow.SetText(language, Text(member.value));
-        }
-    }
+    ReadLanguages(
+        *value, SettingsSection::HomeForShow, EntryOutcome::NotString,
+        [](const JsonValue& text) { return text.IsString(); },
+        [this](std::string_view language, const JsonValue& text) {
+            m_settings->homeForShow.SetText(language, Text(text));
+        });
 }
 
 // The key and the value of a custom link or an override, as the reader takes them.
@@ -249,12 +239,7 @@ EntryOutcome SettingsReader::ReadElement(const JsonValue& element,
 }
 
 void SettingsReader::ReadCustoms(const JsonValue* value) {
-    const SectionState state = StateOf(value, value != nullptr && value->IsArray());
-    SetState(&LoadReport::customs, state);
-    if (state == SectionState::WrongType) {
-        VELMORA_ASSERT(false);
-    }
-    if (state != SectionState::Read) {
+    if (!EnterSection(&LoadReport::customs, value, value != nullptr && value->IsArray())) {
         return;
     }
     m_settings->customs.Reserve(m_settings->customs.Size() + value->Size());
@@ -271,12 +256,7 @@ void SettingsReader::ReadCustoms(const JsonValue* value) {
 }
 
 void SettingsReader::ReadAgent(const JsonValue* value) {
-    const SectionState state = StateOf(value, value != nullptr && value->IsObject());
-    SetState(&LoadReport::agent, state);
-    if (state == SectionState::WrongType) {
-        VELMORA_ASSERT(false);
-    }
-    if (state != SectionState::Read) {
+    if (!EnterSection(&LoadReport::agent, value, value != nullptr && value->IsObject())) {
         return;
     }
     std::size_t nOverrides = m_settings->agentAddresses.Size();
@@ -303,8 +283,8 @@ void SettingsReader::ReadAgent(const JsonValue* value) {
             const EntryOutcome outcome = ReadElement(*itElement, format::kAddress, &key, &address);
             Tell(SettingsSection::Agent, language, index, key, outcome);
             if (outcome == EntryOutcome::Stored) {
-                format::MakeOverrideKey(language, key, &m_strOverrideKey);
-                m_settings->agentAddresses.SetText(m_strOverrideKey, address);
+                format::MakeOverrideKey(language, key, &m_overrideKey);
+                m_settings->agentAddresses.SetText(m_overrideKey, address);
             }
         }
     }
@@ -313,36 +293,27 @@ void SettingsReader::ReadAgent(const JsonValue* value) {
 // Reads a settings text that ends in kParseSlack zero bytes, up to its first NUL. Stores
 // nothing unless it is a JSON object with a string domain.
 void ReadSettingsBuffer(std::string* text, StoredSettings* settings, LoadReport* report) {
-    JsonDocument doc;
+    JsonDocument document;
     // Asked before the parse, which decodes the escapes in place.
-    const bool mayHoldNul = MayHoldEscapedNul(*text);
-    ParseInPlace(text, &doc);
-    const JsonValue* domain = nullptr;
-    LoadStop stop = LoadStop::Stored;
-    if (doc.HasParseError()) {
-        stop = LoadStop::SettingsSyntax;
-        if (report != nullptr) {
-            report->parseError = ParseErrorOf(doc);
-        }
-    } else if (!doc.IsObject()) {
-        stop = LoadStop::SettingsNotObject;
-    } else if ((domain = FindValue(doc, format::kDomain)) == nullptr) {
-        stop = LoadStop::NoDomain;
-    } else if (!domain->IsString()) {
-        stop = LoadStop::DomainNotString;
-    }
+    const bool bMayHoldNul = MayHoldEscapedNul(*text);
+    ParseInPlace(text, &document);
+    const JsonValue* pDomain = nullptr;
+    const LoadStop stop = FindStringMember(document, format::kDomain, kSettingsStops, &pDomain);
     if (report != nullptr) {
+        if (stop == LoadStop::SettingsSyntax) {
+            report->parseError = ParseErrorOf(document);
+        }
         report->stop = stop;
     }
     if (stop != LoadStop::Stored) {
         return;
     }
-    settings->domain.assign(TextOf(*domain));
-    SettingsReader reader(settings, report, mayHoldNul);
-    reader.ReadProductIds(FindValue(doc, format::kProductIds));
-    reader.ReadHomeForShow(FindValue(doc, format::kHomeForShow));
-    reader.ReadCustoms(FindValue(doc, format::kCustoms));
-    reader.ReadAgent(FindValue(doc, format::kAgent));
+    settings->domain.assign(TextOf(*pDomain));
+    SettingsReader reader(settings, report, bMayHoldNul);
+    reader.ReadProductIds(FindValue(document, format::kProductIds));
+    reader.ReadHomeForShow(FindValue(document, format::kHomeForShow));
+    reader.ReadCustoms(FindValue(document, format::kCustoms));
+    reader.ReadAgent(FindValue(document, format::kAgent));
 }
 
 // Reads a settings text up to its first NUL: the decrypted payload, which has room for the
@@ -351,7 +322,7 @@ void ReadSettingsText(std::string text, StoredSettings* settings, LoadReport* re
     if (report != nullptr) {
         report->settings = text;
     }
-    text.append(kParseSlack, '\0');
+    AppendParseSlack(&text);
     ReadSettingsBuffer(&text, settings, report);
 }
 
@@ -367,26 +338,18 @@ bool ReadPayload(std::string content, std::string* cipher, LoadReport* report) {
     if (report != nullptr) {
         report->outerText = content;
     }
-    content.append(kParseSlack, '\0');
-    JsonDocument newDoc;
-    ParseInPlace(&content, &newDoc);
-    const JsonValue* payload = nullptr;
-    LoadStop stop = LoadStop::Stored;
-    if (newDoc.HasParseError()) {
-        stop = LoadStop::OuterSyntax;
-    } else if (!newDoc.IsObject()) {
-        stop = LoadStop::OuterNotObject;
-    } else if ((payload = FindValue(newDoc, format::kPayload)) == nullptr) {
-        stop = LoadStop::NoPayload;
-    } else if (!payload->IsString()) {
-        stop = LoadStop::PayloadNotString;
-    }
+    AppendParseSlack(&content);
+    JsonDocument document;
+    ParseInPlace(&content, &document);
+    const JsonValue* pPayload = nullptr;
+    const LoadStop stop = FindStringMember(document, format::kPayload, kOuterStops, &pPayload);
     if (report != nullptr) {
         report->stop = stop;
         if (stop == LoadStop::OuterSyntax) {
-            report->parseError = ParseErrorOf(newDoc);
+            report->parseError = ParseErrorOf(document);
         } else if (stop == LoadStop::NoPayload) {
-            for (auto itMember = newDoc.MemberBegin(); itMember != newDoc.MemberEnd(); ++itMember) {
+            for (auto itMember = document.MemberBegin(); itMember != document.MemberEnd();
+                 ++itMember) {
                 report->outerMembers.emplace_back(itMember->name.GetString(),
                                                   itMember->name.GetStringLength());
             }
@@ -397,11 +360,11 @@ bool ReadPayload(std::string content, std::string* cipher, LoadReport* report) {
         return false;
     }
     // Decoded straight from the parsed string.
-    const std::string_view payloadText = TextOf(*payload);
-    *cipher = Base64DecodeText(payloadText.data(), payloadText.size());
+    const std::string_view payloadText = TextOf(*pPayload);
+    *cipher = PayloadCipher(payloadText);
     if (report != nullptr) {
         report->payload.assign(payloadText);
-        report->payloadCut = payloadText.size() < payload->GetStringLength();
+        report->payloadCut = payloadText.size() < pPayload->GetStringLength();
         report->cipherSize = cipher->size();
     }
     return true;
@@ -416,74 +379,15 @@ void ReadConfigContent(std::string content, StoredSettings* settings, LoadReport
         return;
     }
     std::string strPlain;
-    if (DecryptPayload(strCipher.data(), static_cast<unsigned>(strCipher.size()), &strPlain) != 0) {
+    const LoadStop stop = DecryptPayloadCipher(strCipher, &strPlain);
+    if (stop != LoadStop::Stored) {
         if (report != nullptr) {
-            report->stop = strCipher.size() % kCipherBlockSize != 0 ? LoadStop::NotWholeBlocks
-                                                                    : LoadStop::BadPadding;
+            report->stop = stop;
         }
         return;
     }
     std::string().swap(strCipher);
     ReadSettingsText(std::move(strPlain), settings, report);
-}
-
-// Closes the file however the read ends.
-class OpenFile {
-public:
-    explicit OpenFile(HANDLE hFile) : m_hFile(hFile) {}
-    ~OpenFile() {
-        if (m_hFile != INVALID_HANDLE_VALUE) {
-            CloseHandle(m_hFile);
-        }
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    HANDLE Handle() const { return m_hFile; }
-
-private:
-    HANDLE m_hFile;
-};
-
-// The bytes of a regular file of at most kMaxConfigFileSize bytes; empty when it cannot be
-// opened or read, is larger, or is no regular file: a FIFO or a device is never read, so it
-// cannot block the load or feed it without end. Others may read, write and delete the file
-// meanwhile; one that grows while it is read still gets no more than the ceiling and one byte
-// of memory.
-std::string ReadWholeFile(const std::wstring& path) {
-    constexpr std::size_t kMaxSize = AgentConfig::kMaxConfigFileSize;
-    const OpenFile file(CreateFileW(path.c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    LARGE_INTEGER size = {};
-    if (file.Handle() == INVALID_HANDLE_VALUE || GetFileType(file.Handle()) != FILE_TYPE_DISK ||
-        !GetFileSizeEx(file.Handle(), &size) || size.QuadPart < 0 ||
-        static_cast<std::uint64_t>(size.QuadPart) > kMaxSize) {
-        return std::string();
-    }
-    // One byte more than the file should hold, to see its end, and room for the parser's
-    // slack behind the text.
-    std::string content(static_cast<std::size_t>(size.QuadPart) + 1 + kParseSlack, '\0');
-    content.resize(static_cast<std::size_t>(size.QuadPart) + 1);
-    std::size_t nRead = 0;
-    for (;;) {
-        if (nRead == content.size()) {
-            if (content.size() > kMaxSize) {
-                return std::string();
-            }
-            content.resize(std::min(2 * content.size(), kMaxSize + 1));
-        }
-        DWORD dwRead = 0;
-        if (!ReadFile(file.Handle(), &content[nRead], static_cast<DWORD>(content.size() - nRead),
-                      &dwRead, nullptr)) {
-            return std::string();
-        }
-        if (dwRead == 0) {
-            break;
-        }
-        nRead += dwRead;
-    }
-    content.resize(nRead);
-    return content;
 }
 
 }  // namespace
@@ -536,10 +440,11 @@ void AgentConfig::LoadConfigBesideHost(std::wstring hostPath) {
 }
 
 void AgentConfig::LoadConfigFile(std::wstring path) {
-    ReadConfigContent(ReadWholeFile(path), &m_settings, nullptr);
+    ReadConfigContent(ReadBoundedFile(path, format::kMaxConfigFileSize, kParseSlack), &m_settings,
+                      nullptr);
 }
 
-LoadReport AgentConfig::LoadConfigContent(std::string content) {
+LoadReport AgentConfig::ReadConfigContentWithReport(std::string content) {
     LoadReport report;
     ReadConfigContent(std::move(content), &m_settings, &report);
     return report;
@@ -549,7 +454,7 @@ void AgentConfig::ReadSettings(std::string text) {
     ReadSettingsText(std::move(text), &m_settings, nullptr);
 }
 
-LoadReport AgentConfig::LoadSettings(std::string text) {
+LoadReport AgentConfig::ReadSettingsWithReport(std::string text) {
     LoadReport report;
     ReadSettingsText(std::move(text), &m_settings, &report);
     return report;
@@ -563,8 +468,8 @@ int AgentConfig::GetProductIdByLanguage(std::string language) const {
     if (m_settings.isSingleProductId) {
         return m_settings.singleProductId;
     }
-    const std::int32_t* id = m_settings.productIds.Find(language);
-    return id != nullptr ? *id : 0;
+    const std::int32_t* pId = m_settings.productIds.Find(language);
+    return pId != nullptr ? *pId : 0;
 }
 
 std::string AgentConfig::GetHomeForShowByLanguage(std::string language) const {

@@ -23,10 +23,6 @@ struct StoredSettings {
 
 class AgentConfig {
 public:
-    // The largest configuration file that is read; real ones hold tens of kilobytes. A larger
-    // file, like anything but a regular file, loads nothing.
-    static constexpr std::size_t kMaxConfigFileSize = 16 * 1024 * 1024;
-
     // Initial (empty) settings, then the load of QNConfig.json beside the host executable.
     AgentConfig();
 
@@ -42,17 +38,17 @@ public:
     // Settings read from a plain (decrypted) settings document.
     static AgentConfig FromSettings(std::string settings);
 
-    // The one reader. Reads the bytes of a configuration file as the load reads the file:
-    // they end at the first Ctrl-Z or NUL, CR LF reads as LF; then the outer document, its
-    // payload and the decrypted settings. Adds to the settings; a failure stores nothing.
-    // Tells how far it got.
-    LoadReport LoadConfigContent(std::string content);
+    // The one reader, as FromConfigContent reads, with the report of how far it got. Reads the
+    // bytes of a configuration file as the load reads the file: they end at the first Ctrl-Z
+    // or NUL, CR LF reads as LF; then the outer document, its payload and the decrypted
+    // settings. Adds to the settings; a failure stores nothing.
+    LoadReport ReadConfigContentWithReport(std::string content);
 
-    // Reads a plain settings document up to its first NUL, as LoadConfigContent reads the
-    // decrypted payload. Adds to the settings; a text that is not a JSON object with a string
-    // domain stores nothing.
-    LoadReport LoadSettings(std::string text);
+    // Reads a plain settings document up to its first NUL, as the decrypted payload is read.
+    // Adds to the settings; a text that is not a JSON object with a string domain stores
+    // nothing. ReadSettings tells nothing; ReadSettingsWithReport tells how far it got.
     void ReadSettings(std::string text);
+    LoadReport ReadSettingsWithReport(std::string text);
 
     std::string GetDomain() const;
     // The single product id when one is given for all languages, else the language's own

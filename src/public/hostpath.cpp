@@ -1,3 +1,4 @@
+// The host executable's path, however long.
 #include "public/hostpath.h"
 
 #include <vector>

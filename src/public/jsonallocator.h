@@ -22,12 +22,12 @@ public:
             Free(originalPtr);
             return nullptr;
         }
-        void* newPtr = ::operator new(newSize);
+        void* pNew = ::operator new(newSize);
         if (originalPtr != nullptr) {
-            std::memcpy(newPtr, originalPtr, originalSize < newSize ? originalSize : newSize);
+            std::memcpy(pNew, originalPtr, originalSize < newSize ? originalSize : newSize);
             Free(originalPtr);
         }
-        return newPtr;
+        return pNew;
     }
     static void Free(void* ptr) noexcept { ::operator delete(ptr); }
 

@@ -1,3 +1,4 @@
+// The four slots of the link manager over its settings and selected language.
 #include "public/linkmanager.h"
 
 #include <cstring>
@@ -11,9 +12,6 @@
 #include "public/util/common.h"
 
 namespace {
-
-// The product version of the host executable has three numbers in composed addresses.
-constexpr int kVersionFieldCount = 3;
 
 // The settings from QNConfig.json beside the host executable; the initial ones when the load
 // runs out of memory.
@@ -62,14 +60,10 @@ bool LinkManager::SetLanguage(QNCommon::LinkLcid lcid) {
 
 int LinkManager::GetProductId() {
     try {
-        return SelectedProductId();
+        return m_resolver.ProductId(SelectedLanguage());
     } catch (...) {
         return 0;
     }
-}
-
-int LinkManager::SelectedProductId() const {
-    return m_resolver.ProductId(SelectedLanguage());
 }
 
 bool LinkManager::GetHomeForShow(char* buffer, unsigned int size) {
@@ -92,7 +86,7 @@ bool LinkManager::GetHomeForShow(char* buffer, unsigned int size) {
 void LinkManager::OpenLink(QNCommon::tagQNProductLinkType kind, const char* name) {
     try {
         const LinkAddress link = ResolveLink(kind, name);
-        if (link.outcome != LinkOutcome::Open) {
+        if (!OpensAddress(link.outcome)) {
             return;
         }
         // The shell's result is not examined: the host is told nothing either way.
@@ -103,7 +97,15 @@ void LinkManager::OpenLink(QNCommon::tagQNProductLinkType kind, const char* name
 }
 
 LinkAddress LinkManager::ResolveLink(QNCommon::tagQNProductLinkType kind, const char* name) {
-    return m_resolver.Resolve(
-        SelectedLanguage(), kind, name, [this] { return SelectedProductId(); },
-        [] { return WideToUtf8(GetVersionText(GetHostExecutablePath(), kVersionFieldCount)); });
+    const std::string strLanguage = SelectedLanguage();
+    LinkDecision decision = m_resolver.Decide(strLanguage, kind, name);
+    if (decision.outcome != LinkOutcome::Composed) {
+        return {decision.outcome, std::move(decision.address)};
+    }
+    // Asked only for an address that carries them, the product id first: a failure to find it
+    // fails the link instead of composing pid=0.
+    const int iProductId = m_resolver.ProductId(strLanguage);
+    const std::string strVersion =
+        WideToUtf8(GetVersionText(GetHostExecutablePath(), settingsformat::kVersionFieldCount));
+    return {LinkOutcome::Composed, m_resolver.Compose(decision, iProductId, strVersion)};
 }

@@ -32,9 +32,6 @@ public:
 
 private:
     std::string SelectedLanguage() const;
-    // The product id of the selected language; unlike the slot, it lets a failure through, so
-    // that a link composed with it fails instead of carrying pid=0.
-    int SelectedProductId() const;
 
     AgentConfig m_agentConfig;
     LinkResolver m_resolver;  // over m_agentConfig

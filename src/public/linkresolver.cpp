@@ -1,3 +1,4 @@
+// SetLanguage's and OpenLink's rules over given settings, and the hand-over to the shell.
 #include "public/linkresolver.h"
 
 #include <algorithm>
@@ -17,34 +18,43 @@ bool LinkResolver::Selects(const std::string& language) const {
     return ProductId(language) != 0;
 }
 
-LinkAddress LinkResolver::Resolve(const std::string& language, QNCommon::tagQNProductLinkType kind,
-                                  const char* name, const std::function<int()>& productId,
-                                  const std::function<std::string()>& productVersion) const {
-    const bool isBuiltIn = settingsformat::IsBuiltInKind(kind);
-    if (!isBuiltIn && name == nullptr) {
-        return {LinkOutcome::NoCustomName, std::string()};
+LinkDecision LinkResolver::Decide(const std::string& language, QNCommon::tagQNProductLinkType kind,
+                                  const char* name) const {
+    const bool bBuiltIn = settingsformat::IsBuiltInKind(kind);
+    if (!bBuiltIn && name == nullptr) {
+        return {LinkOutcome::NoCustomName, std::string(), std::string()};
     }
     // A negative kind is built in, but has neither key nor parameter.
-    const settingsformat::LinkKind* linkKind = settingsformat::FindLinkKind(kind);
+    const settingsformat::LinkKind* pLinkKind = settingsformat::FindLinkKind(kind);
     const std::string strKey =
-        isBuiltIn ? std::string(linkKind != nullptr ? linkKind->key : "") : std::string(name);
+        bBuiltIn ? std::string(pLinkKind != nullptr ? pLinkKind->key : "") : std::string(name);
 
-    const std::string agentAddress = m_settings.GetAgentAddress(language, strKey);
-    if (agentAddress == settingsformat::kDisable) {
-        return {LinkOutcome::Disabled, std::string()};
+    std::string strOverride = m_settings.GetAgentAddress(language, strKey);
+    if (strOverride == settingsformat::kDisable) {
+        return {LinkOutcome::Disabled, std::string(), std::string()};
     }
-    if (!agentAddress.empty()) {
-        return {LinkOutcome::Open, agentAddress};
+    if (!strOverride.empty()) {
+        return {LinkOutcome::Override, std::move(strOverride), std::string()};
     }
+    return {LinkOutcome::Composed, std::string(),
+            bBuiltIn ? std::string(pLinkKind != nullptr ? pLinkKind->parameter : "")
+                     : m_settings.GetCustomParameter(strKey)};
+}
 
-    const std::string domain = m_settings.GetDomain();
-    const int iProductId = productId();
-    const std::string parameter = isBuiltIn
-                                      ? std::string(linkKind != nullptr ? linkKind->parameter : "")
-                                      : m_settings.GetCustomParameter(strKey);
-    const std::string strVersion = productVersion();
-    return {LinkOutcome::Open, domain + "/go?pid=" + std::to_string(iProductId) + "&" + parameter +
-                                   "&v=" + strVersion};
+std::string LinkResolver::Compose(const LinkDecision& decision, int productId,
+                                  const std::string& productVersion) const {
+    return settingsformat::ComposeAddress(m_settings.GetDomain(), productId, decision.parameter,
+                                          productVersion);
+}
+
+LinkAddress LinkResolver::Resolve(const std::string& language, int productId,
+                                  const std::string& productVersion,
+                                  QNCommon::tagQNProductLinkType kind, const char* name) const {
+    LinkDecision decision = Decide(language, kind, name);
+    if (decision.outcome != LinkOutcome::Composed) {
+        return {decision.outcome, std::move(decision.address)};
+    }
+    return {LinkOutcome::Composed, Compose(decision, productId, productVersion)};
 }
 
 namespace {

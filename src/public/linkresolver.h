@@ -4,22 +4,34 @@
 #ifndef VELMORA_PUBLIC_LINKRESOLVER_H
 #define VELMORA_PUBLIC_LINKRESOLVER_H
 
-#include <functional>
 #include <string>
 
 #include "public/agentconfig.h"
 #include "velmora/ILinkManager.h"
 
-// What OpenLink does with one request.
+// What the rules decide for one request.
 enum class LinkOutcome {
-    Open,          // the address is opened
+    Composed,      // an address composed from the settings, the product id and the version
+    Override,      // the settings' own address for the language and key
     Disabled,      // the settings switch the page off with settingsformat::kDisable
     NoCustomName,  // a custom link kind came without a name
 };
 
+// Whether OpenLink hands an address of this outcome to the shell.
+inline bool OpensAddress(LinkOutcome outcome) {
+    return outcome == LinkOutcome::Composed || outcome == LinkOutcome::Override;
+}
+
+// What the settings alone decide, before anything about the host is asked.
+struct LinkDecision {
+    LinkOutcome outcome;
+    std::string address;    // Override: the address to open; else empty
+    std::string parameter;  // Composed: the link's parameter; else empty
+};
+
 struct LinkAddress {
     LinkOutcome outcome;
-    std::string address;  // the address to open; empty unless outcome is Open
+    std::string address;  // the address to open; empty unless OpensAddress(outcome)
 };
 
 class LinkResolver {
@@ -32,12 +44,19 @@ public:
     // Whether SetLanguage selects a language of this name: only one with a product id.
     bool Selects(const std::string& language) const;
 
-    // The address rule of OpenLink: an override from the settings for language and key, else
-    // domain + "/go?pid=" + product id + "&" + parameter + "&v=" + product version. The product
-    // id and the version are asked for only when an address is composed, in that order.
-    LinkAddress Resolve(const std::string& language, QNCommon::tagQNProductLinkType kind,
-                        const char* name, const std::function<int()>& productId,
-                        const std::function<std::string()>& productVersion) const;
+    // The settings' part of OpenLink's rule: an override for language and key, "Disable", a
+    // custom kind without a name, or else an address to compose. Only a Composed decision
+    // needs the product id and the version, so a caller asks for them only then.
+    LinkDecision Decide(const std::string& language, QNCommon::tagQNProductLinkType kind,
+                        const char* name) const;
+    // The composed address of a Composed decision (settingsformat::ComposeAddress).
+    std::string Compose(const LinkDecision& decision, int productId,
+                        const std::string& productVersion) const;
+    // Decide, then Compose where it is Composed: for a caller that knows the product id and the
+    // version already.
+    LinkAddress Resolve(const std::string& language, int productId,
+                        const std::string& productVersion, QNCommon::tagQNProductLinkType kind,
+                        const char* name) const;
 
 private:
     const AgentConfig& m_settings;

@@ -1,3 +1,5 @@
+// The settings format's tables and rules: the kind table, the override keys, the composed
+// address, the language names of LCIDs and the reader's cut.
 #include "public/settingsformat.h"
 
 #include <cstring>
@@ -13,16 +15,33 @@ constexpr int kLanguageBufferSize = 100;
 }  // namespace
 
 const LinkKind kLinkKinds[kBuiltInKindCount] = {
-    {QNCommon::LinkInstalled, "Installed", "a=i"},
-    {QNCommon::LinkUpdated, "Updated", "a=u"},
-    {QNCommon::LinkHome, "Home", "a=dh"},
-    {QNCommon::LinkProduct, "Product", "a=dp"},
-    {QNCommon::LinkBuy, "Buy", "a=db"},
-    {QNCommon::LinkRegistered, "Registered", "a=r"},
-    {QNCommon::LinkGuide, "Guide", "a=g"},
-    {QNCommon::LinkSupport, "SUpport", "a=do"},
-    {QNCommon::LinkCustomerCenter, "CustomerCenter", "a=ds"},
+    {QNCommon::LinkInstalled, "Installed", "a=i", "LinkInstalled"},
+    {QNCommon::LinkUpdated, "Updated", "a=u", "LinkUpdated"},
+    {QNCommon::LinkHome, "Home", "a=dh", "LinkHome"},
+    {QNCommon::LinkProduct, "Product", "a=dp", "LinkProduct"},
+    {QNCommon::LinkBuy, "Buy", "a=db", "LinkBuy"},
+    {QNCommon::LinkRegistered, "Registered", "a=r", "LinkRegistered"},
+    {QNCommon::LinkGuide, "Guide", "a=g", "LinkGuide"},
+    {QNCommon::LinkSupport, "SUpport", "a=do", "LinkSupport"},
+    {QNCommon::LinkCustomerCenter, "CustomerCenter", "a=ds", "LinkCustomerCenter"},
 };
+
+std::string ComposeAddress(std::string_view domain, int productId, std::string_view parameter,
+                           std::string_view version) {
+    const std::string strProductId = std::to_string(productId);
+    std::string strAddress;
+    strAddress.reserve(domain.size() + sizeof kAddressProductId + strProductId.size() +
+                       sizeof kAddressParameter + parameter.size() + sizeof kAddressVersion +
+                       version.size());
+    strAddress.append(domain)
+        .append(kAddressProductId)
+        .append(strProductId)
+        .append(kAddressParameter)
+        .append(parameter)
+        .append(kAddressVersion)
+        .append(version);
+    return strAddress;
+}
 
 std::string LanguageOverrideKey(std::string_view language, std::string_view key) {
     std::string strKey;
@@ -62,8 +81,8 @@ bool IsBuiltInKind(QNCommon::tagQNProductLinkType kind) {
 }
 
 const LinkKind* FindLinkKind(QNCommon::tagQNProductLinkType kind) {
-    const int index = static_cast<int>(kind);
-    return index >= 0 && index < kBuiltInKindCount ? &kLinkKinds[index] : nullptr;
+    const int iKind = static_cast<int>(kind);
+    return iKind >= 0 && iKind < kBuiltInKindCount ? &kLinkKinds[iKind] : nullptr;
 }
 
 ReaderCut FindReaderCut(const std::string& content) {
@@ -77,9 +96,9 @@ ReaderCut FindReaderCut(const std::string& content) {
 }
 
 std::string ReaderText(const std::string& content) {
-    std::string text = content;
-    MakeReaderText(&text);
-    return text;
+    std::string strText = content;
+    MakeReaderText(&strText);
+    return strText;
 }
 
 void MakeReaderText(std::string* content) {

@@ -14,6 +14,9 @@ namespace settingsformat {
 
 // The configuration file beside the host executable.
 constexpr wchar_t kConfigFileName[] = L"QNConfig.json";
+// The largest configuration file that is read; real ones hold tens of kilobytes. A larger
+// file, like anything but a regular file, loads nothing.
+constexpr std::size_t kMaxConfigFileSize = 16 * 1024 * 1024;
 
 // The member of the configuration file that holds the encrypted settings.
 constexpr char kPayload[] = "Velmora";
@@ -56,15 +59,29 @@ std::string LanguageNameOf(QNCommon::LinkLcid lcid);
 constexpr int kBuiltInKindCount = 9;
 bool IsBuiltInKind(QNCommon::tagQNProductLinkType kind);
 
-// The key and the action parameter of a built-in page, such as "SUpport" and "a=do".
+// The key and the action parameter of a built-in page, such as "SUpport" and "a=do", and the
+// name of its kind in the public header, such as "LinkSupport".
 struct LinkKind {
     QNCommon::tagQNProductLinkType kind;
     const char* key;
     const char* parameter;
+    const char* name;
 };
+// The name in the public header of the kind that stands for every custom link.
+constexpr char kCustomKindName[] = "LinkCustom";
 extern const LinkKind kLinkKinds[kBuiltInKindCount];
 // The entry of a built-in kind from 0 to 8; null for any other kind.
 const LinkKind* FindLinkKind(QNCommon::tagQNProductLinkType kind);
+
+// A composed address: domain + kAddressProductId + product id + kAddressParameter + parameter
+// + kAddressVersion + version, each piece as it is, unescaped.
+constexpr char kAddressProductId[] = "/go?pid=";
+constexpr char kAddressParameter[] = "&";
+constexpr char kAddressVersion[] = "&v=";
+std::string ComposeAddress(std::string_view domain, int productId, std::string_view parameter,
+                           std::string_view version);
+// The product version of the host executable has this many numbers in a composed address.
+constexpr int kVersionFieldCount = 3;
 
 // A name or a text of the settings as the reader keeps it: up to its first NUL, so that
 // "\u0000" cuts it.

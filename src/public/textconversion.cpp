@@ -1,3 +1,4 @@
+// UTF-8 and UTF-16 text through the Windows API subset's UTF-8 code page.
 #include "public/textconversion.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The per-process key of the stored settings' hash.
 #include "public/textmap.h"
 
 #include <chrono>
@@ -18,9 +19,9 @@ HashKey DrawHashKey() noexcept {
     HashKey key = {};
     try {
         std::random_device source;
-        for (std::size_t i = 0; i < sizeof key.bytes; i += 4) {
+        for (std::size_t offset = 0; offset < sizeof key.bytes; offset += 4) {
             const std::uint32_t word = source();
-            std::memcpy(key.bytes + i, &word, 4);
+            std::memcpy(key.bytes + offset, &word, 4);
         }
         return key;
     } catch (...) {

@@ -30,8 +30,8 @@ struct TextSpan {
 template <typename Value>
 class TextMap {
 public:
-    // Room for nEntries entries in all, so that storing up to them moves no entry.
-    void Reserve(std::size_t nEntries);
+    // Room for entryCount entries in all, so that storing up to them moves no entry.
+    void Reserve(std::size_t entryCount);
 
     void Set(std::string_view key, const Value& value);
     // The value stored under key; null when there is none.
@@ -71,7 +71,7 @@ private:
     bool Holds(const Entry& entry, std::string_view key, std::size_t hash) const;
     // The slot of key: the one that holds its entry, or the free one where it would go.
     std::size_t SlotOf(std::string_view key, std::size_t hash) const;
-    void Rehash(std::size_t nSlots);
+    void Rehash(std::size_t slotCount);
 
     std::string m_texts;
     std::vector<Entry> m_entries;
@@ -80,10 +80,10 @@ private:
 };
 
 template <typename Value>
-void TextMap<Value>::Reserve(std::size_t nEntries) {
-    m_entries.reserve(nEntries);
+void TextMap<Value>::Reserve(std::size_t entryCount) {
+    m_entries.reserve(entryCount);
     std::size_t nSlots = m_slots.empty() ? kMinSlots : m_slots.size();
-    while (nSlots / 2 < nEntries) {
+    while (nSlots / 2 < entryCount) {
         nSlots *= 2;
     }
     if (nSlots != m_slots.size()) {
@@ -121,11 +121,11 @@ const Value* TextMap<Value>::Find(std::string_view key) const {
 
 template <typename Value>
 bool TextMap<Value>::FindText(std::string_view key, std::string_view* text) const {
-    const TextSpan* span = Find(key);
-    if (span == nullptr) {
+    const TextSpan* pSpan = Find(key);
+    if (pSpan == nullptr) {
         return false;
     }
-    *text = View(*span);
+    *text = View(*pSpan);
     return true;
 }
 
@@ -156,9 +156,9 @@ std::size_t TextMap<Value>::SlotOf(std::string_view key, std::size_t hash) const
 }
 
 template <typename Value>
-void TextMap<Value>::Rehash(std::size_t nSlots) {
-    m_slots.assign(nSlots, kNoEntry);
-    const std::size_t mask = nSlots - 1;
+void TextMap<Value>::Rehash(std::size_t slotCount) {
+    m_slots.assign(slotCount, kNoEntry);
+    const std::size_t mask = slotCount - 1;
     for (std::size_t index = 0; index < m_entries.size(); ++index) {
         std::size_t slot = m_entries[index].hash & mask;
         while (m_slots[slot] != kNoEntry) {

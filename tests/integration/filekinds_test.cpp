@@ -14,12 +14,12 @@
 #include "integration/hostenv.h"
 #include "integration/schemedexample.h"
 #include "platform/platform.h"
-#include "public/agentconfig.h"
+#include "public/settingsformat.h"
 
 namespace {
 
 constexpr char kConfigName[] = "QNConfig.json";
-constexpr std::uint64_t kCeiling = AgentConfig::kMaxConfigFileSize;
+constexpr std::uint64_t kCeiling = settingsformat::kMaxConfigFileSize;
 
 enum class Kind {
     Regular,

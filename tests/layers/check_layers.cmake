@@ -1,19 +1,30 @@
-# Checks that the library's layers include only downwards: base <- crypto <- platform <- public.
-# A file of a layer may include its own layer's headers and those of the layers below it, never
-# those above. Includes are resolved beside the including file first, then from SOURCE_DIR, the
-# way the compiler finds them.
+# Checks that the library's layers include only what docs/layout.md draws: a file of a layer may
+# include its own layer's headers and those of the layers it stands on, nothing else:
+#   base      (nothing)
+#   crypto    base
+#   platform  (nothing)
+#   public    base, crypto, platform
+# Includes are resolved beside the including file first, then from SOURCE_DIR, the way the
+# compiler finds them.
 # Usage: cmake -DSOURCE_DIR=<src> -P check_layers.cmake
 if(NOT IS_DIRECTORY "${SOURCE_DIR}")
     message(FATAL_ERROR "SOURCE_DIR is not a directory: ${SOURCE_DIR}")
 endif()
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 set(layers base crypto platform public)
+set(stands_on_base "")
+set(stands_on_crypto base)
+set(stands_on_platform "")
+set(stands_on_public base crypto platform)
 
-# The rank of the layer that holds `relative` (a path below SOURCE_DIR), or -1 for none.
-function(layer_rank relative out)
+# The layer that holds `relative` (a path below SOURCE_DIR), or empty for none.
+function(layer_of relative out)
     string(REGEX MATCH "^[^/]+" top "${relative}")
-    list(FIND layers "${top}" rank)
-    set(${out} ${rank} PARENT_SCOPE)
+    list(FIND layers "${top}" index)
+    if(index LESS 0)
+        set(top "")
+    endif()
+    set(${out} "${top}" PARENT_SCOPE)
 endfunction()
 
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp"
@@ -24,8 +35,8 @@ if(NOT sources)
 endif()
 set(violations 0)
 foreach(source IN LISTS sources)
-    layer_rank("${source}" own)
-    if(own LESS 0)
+    layer_of("${source}" own)
+    if(own STREQUAL "")
         continue()
     endif()
     file(STRINGS "${SOURCE_DIR}/${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
@@ -39,16 +50,17 @@ foreach(source IN LISTS sources)
             set(target "${included}")
         endif()
         cmake_path(NORMAL_PATH target)
-        layer_rank("${target}" rank)
-        if(rank GREATER own)
-            message(SEND_ERROR "${source} includes ${target}, a layer above its own")
+        layer_of("${target}" layer)
+        list(FIND stands_on_${own} "${layer}" below)
+        if(NOT layer STREQUAL "" AND NOT layer STREQUAL own AND below LESS 0)
+            message(SEND_ERROR "${source} includes ${target}, a layer ${own} does not stand on")
             math(EXPR violations "${violations} + 1")
         endif()
     endforeach()
 endforeach()
 if(violations GREATER 0)
-    message(FATAL_ERROR "${violations} include(s) run upwards; the layers are base <- crypto <- "
-                        "platform <- public")
+    message(FATAL_ERROR "${violations} include(s) cross the layers; crypto stands on base, "
+                        "public on base, crypto and platform, and base and platform on nothing")
 endif()
 list(LENGTH sources count)
-message(STATUS "${count} files include only downwards")
+message(STATUS "${count} files include only the layers they stand on")

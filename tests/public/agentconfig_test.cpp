@@ -9,24 +9,20 @@
 
 #include "crypto/payloadcipher.h"
 #include "public/agentconfig.h"
+#include "public/settingsformat.h"
 #include "support/tempdir.h"
 #include "support/testsupport.h"
+#include "support/workedexample.h"
 
 namespace {
 
-const char kWorkedExample[] = R"({
-  "Domain": "linkhost",
-  "ProdutctIds": {"English": 1001, "German": 1002},
-  "HomeForShow": {"Base": "linkhost/start", "German": "linkhost/start-de"},
-  "Customs": [{"key": "Forum", "Parameter": "a=forum"}],
-  "Agent": {
-    "Base": [{"key": "Buy", "address": "linkhost/store"}],
-    "German": [{"key": "Buy", "address": "Disable"}, {"key": "Home", "address": "linkhost/de"}]
-  }
-})";
+using testsupport::ConfigFile;
+using testsupport::ConfigFileOfPayload;
+using testsupport::kWorkedExampleSettings;
 
-// The worked example in compact form, encrypted by the OpenSSL command line with the default
-// payload key and IV: `openssl enc -aes-128-cbc -K <key hex> -iv <iv hex> -base64 -A`.
+// The worked example's entries that ExpectWorkedExample checks (all but the second custom link
+// and the English overrides), in compact form, encrypted by the OpenSSL command line with the
+// default payload key and IV: `openssl enc -aes-128-cbc -K <key hex> -iv <iv hex> -base64 -A`.
 const char kWorkedExamplePayloadByOpenSsl[] =
     "b1IEMQ+IAq2FuhNdPJPv3Bp9pCuwwCwxEerqfIffzT7Qnm8KaVQMoVSKoklhoZ/92LBRTfOxLL9aDaeFA2haFDeuyhiV"
     "+puFchlBRXDpMj99uf+ASAwZfxWn2M/EpUclYpGfZpmVBGGfvowjAcIZhJMHWDddOTm4Pfe1f/XuEtzfgqhpcGAwi1VD"
@@ -37,10 +33,6 @@ const char kWorkedExamplePayloadByOpenSsl[] =
 // {"Domain":"linkhost","ProdutctIds":7,"HomeForShow":{}} under another key.
 const char kPayloadUnderOtherKey[] =
     "SDAImxencPsVW0OGw0xrBVJOy2YcSoy9ET88aIu1FwXdXsGUug+UUgLTjRqWxwxxSDzscPxI53FcpkhKicTFww==";
-
-std::string ConfigFile(const std::string& payload) {
-    return "{\"Velmora\": \"" + payload + "\"}";
-}
 
 // True when the settings hold nothing at all, as after a failed load.
 bool IsEmpty(const AgentConfig& config) {
@@ -61,7 +53,7 @@ void ExpectWorkedExample(const AgentConfig& config) {
 }
 
 TEST(AgentConfigLookups, WorkedExample) {
-    const AgentConfig config = AgentConfig::FromSettings(kWorkedExample);
+    const AgentConfig config = AgentConfig::FromSettings(kWorkedExampleSettings);
     EXPECT_EQ(config.GetDomain(), "linkhost");
     EXPECT_EQ(config.GetAgentAddress("German", "Buy"), "Disable");
     EXPECT_EQ(config.GetAgentAddress("English", "Buy"), "linkhost/store");
@@ -184,7 +176,7 @@ TEST(AgentConfigLookups, RawControlCharactersInStringsAreSyntaxErrors) {
             const std::string strSettings =
                 R"({"Domain": ")" + strDomain + R"(", "ProdutctIds": 1, "HomeForShow": {}})";
             AgentConfig config = AgentConfig::Empty();
-            const LoadReport report = config.LoadSettings(strSettings);
+            const LoadReport report = config.ReadSettingsWithReport(strSettings);
             EXPECT_EQ(report.stop, isControl ? LoadStop::SettingsSyntax : LoadStop::Stored)
                 << "byte " << c << " at " << offset;
             EXPECT_EQ(config.GetDomain(), isControl ? "" : strDomain)
@@ -196,7 +188,8 @@ TEST(AgentConfigLookups, RawControlCharactersInStringsAreSyntaxErrors) {
             std::string strPayload = EncryptText(R"({"Domain": "x", "HomeForShow": {}})");
             strPayload.insert(offset + 8, 1, static_cast<char>(c));
             const std::string strFile = "{\"Velmora\": \"" + strPayload + "\"}";
-            EXPECT_EQ(AgentConfig::Empty().LoadConfigContent(strFile).stop == LoadStop::OuterSyntax,
+            EXPECT_EQ(AgentConfig::Empty().ReadConfigContentWithReport(strFile).stop ==
+                          LoadStop::OuterSyntax,
                       isControl)
                 << "byte " << c << " at " << offset;
             if (isControl) {
@@ -316,24 +309,25 @@ TEST(AgentConfigLookups, SectionsOfTheWrongTypeAssertAndTheRestIsRead) {
 }
 
 TEST(AgentConfigFile, PayloadMadeByOpenSslLoads) {
-    ExpectWorkedExample(AgentConfig::FromConfigContent(ConfigFile(kWorkedExamplePayloadByOpenSsl)));
+    ExpectWorkedExample(
+        AgentConfig::FromConfigContent(ConfigFileOfPayload(kWorkedExamplePayloadByOpenSsl)));
 }
 
 TEST(AgentConfigFile, LayoutsOfTheSameFileLoadTheSameSettings) {
-    const std::string payload = EncryptText(kWorkedExample);
+    const std::string payload = EncryptText(kWorkedExampleSettings);
     std::string brokenPayload;  // \r\n escapes every 76 characters, at group boundaries
     for (std::size_t pos = 0; pos < payload.size(); pos += 76) {
         brokenPayload += payload.substr(pos, 76) + (pos + 76 < payload.size() ? "\\r\\n" : "");
     }
     const std::vector<std::string> files = {
-        ConfigFile(payload),
+        ConfigFileOfPayload(payload),
         "{\r\n  \"Other\": 1,\r\n  \"Velmora\": \"" + payload + "\"\r\n}\r\n",
         "{\n  \"Velmora\": \"" + payload +
             "\",\n  \"Velmora\": \"ignored\",\n  \"Z\": [1, {}]\n}\n",
-        ConfigFile(brokenPayload),
+        ConfigFileOfPayload(brokenPayload),
         // Ctrl-Z and NUL end the input, as they end a text-mode read.
-        ConfigFile(payload) + "\x1A garbage after the end of file",
-        ConfigFile(payload) + std::string(1, '\0') + " garbage",
+        ConfigFileOfPayload(payload) + "\x1A garbage after the end of file",
+        ConfigFileOfPayload(payload) + std::string(1, '\0') + " garbage",
     };
     for (const std::string& file : files) {
         ExpectWorkedExample(AgentConfig::FromConfigContent(file));
@@ -341,14 +335,14 @@ TEST(AgentConfigFile, LayoutsOfTheSameFileLoadTheSameSettings) {
 }
 
 TEST(AgentConfigFile, FilesThatLoadNothing) {
-    const std::string payload = EncryptText(kWorkedExample);
+    const std::string payload = EncryptText(kWorkedExampleSettings);
     const std::vector<std::string> files = {
         "",
         " \r\n\t",
-        "\xEF\xBB\xBF" + ConfigFile(payload),
+        "\xEF\xBB\xBF" + ConfigFileOfPayload(payload),
         "Velmora = " + payload,
-        ConfigFile(payload) + " trailing",
-        ConfigFile(payload) + ConfigFile(payload),
+        ConfigFileOfPayload(payload) + " trailing",
+        ConfigFileOfPayload(payload) + ConfigFileOfPayload(payload),
         "[\"" + payload + "\"]",
         "\"" + payload + "\"",
         "{\"velmora\": \"" + payload + "\"}",
@@ -358,14 +352,14 @@ TEST(AgentConfigFile, FilesThatLoadNothing) {
         "{\"Velmora\": " + std::string(1000000, '[') + std::string(1000000, ']') + "}",
         std::string(1000000, '{'),
         // Payloads that do not decrypt, or decrypt to no settings.
-        ConfigFile(""),
-        ConfigFile("!!!! not base64 !!!!"),
-        ConfigFile(payload.substr(0, payload.size() / 2)),
-        ConfigFile(payload.substr(0, payload.size() - 4)),
-        ConfigFile(kPayloadUnderOtherKey),
-        ConfigFile(EncryptText("plain text, not JSON")),
-        ConfigFile(EncryptText("[1, 2, 3]")),
-        ConfigFile(payload.substr(0, 2) + "\\u0000" + payload.substr(2)),
+        ConfigFileOfPayload(""),
+        ConfigFileOfPayload("!!!! not base64 !!!!"),
+        ConfigFileOfPayload(payload.substr(0, payload.size() / 2)),
+        ConfigFileOfPayload(payload.substr(0, payload.size() - 4)),
+        ConfigFileOfPayload(kPayloadUnderOtherKey),
+        ConfigFile("plain text, not JSON"),
+        ConfigFile("[1, 2, 3]"),
+        ConfigFileOfPayload(payload.substr(0, 2) + "\\u0000" + payload.substr(2)),
         // Ctrl-Z before the end of the document cuts it.
         "{\"Velmora\": \"" + payload.substr(0, 10) + "\x1A" + payload.substr(10) + "\"}",
     };
@@ -383,7 +377,7 @@ TEST(AgentConfigFile, OuterFailuresAssertAndPayloadFailuresDoNot) {
     }
     {
         testsupport::AssertionRecorder assertions;
-        AgentConfig::FromConfigContent(ConfigFile("garbage"));
+        AgentConfig::FromConfigContent(ConfigFileOfPayload("garbage"));
         EXPECT_TRUE(assertions.Assertions().empty());
     }
 }
@@ -401,12 +395,13 @@ TEST(AgentConfigFile, MissingFileLoadsNothing) {
 
 // Only a regular file of at most the ceiling is read; anything else fails as a load fails.
 TEST(AgentConfigFile, OnlyRegularFilesUpToTheCeilingAreRead) {
-    const std::string config = ConfigFile(EncryptText(kWorkedExample));
+    const std::string config = ConfigFile(kWorkedExampleSettings);
     testsupport::TempDir dir;
     dir.WriteFile("at.json",
-                  config + std::string(AgentConfig::kMaxConfigFileSize - config.size(), ' '));
-    dir.WriteFile("over.json",
-                  config + std::string(AgentConfig::kMaxConfigFileSize + 1 - config.size(), ' '));
+                  config + std::string(settingsformat::kMaxConfigFileSize - config.size(), ' '));
+    dir.WriteFile(
+        "over.json",
+        config + std::string(settingsformat::kMaxConfigFileSize + 1 - config.size(), ' '));
     dir.MakeDirectories("directory.json");
     struct Case {
         std::wstring path;

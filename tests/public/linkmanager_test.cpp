@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <string>
 
 #include "public/hostpath.h"
@@ -12,22 +11,13 @@
 #include "public/textconversion.h"
 #include "public/util/common.h"
 #include "support/testsupport.h"
+#include "support/workedexample.h"
 
 namespace {
 
 using QNCommon::tagQNProductLinkType;
 
-const char kWorkedExample[] = R"({
-  "Domain": "linkhost",
-  "ProdutctIds": {"English": 1001, "German": 1002},
-  "HomeForShow": {"Base": "linkhost/start", "German": "0123456789"},
-  "Customs": [{"key": "Forum", "Parameter": "a=forum"}],
-  "Agent": {
-    "Base": [{"key": "Buy", "address": "linkhost/store"}],
-    "German": [{"key": "Buy", "address": "Disable"}, {"key": "Home", "address": "linkhost/de"}],
-    "English": [{"key": "Guide", "address": "disable"}]
-  }
-})";
+using testsupport::kWorkedExampleSettings;
 
 constexpr QNCommon::LinkLcid kEnglishUs = 0x0409;
 constexpr QNCommon::LinkLcid kEnglishUk = 0x0809;
@@ -51,17 +41,14 @@ public:
     Resolver(const Resolver&) = delete;
     Resolver& operator=(const Resolver&) = delete;
 
-    LinkAddress ComposeLink(const std::string& language, tagQNProductLinkType kind,
-                            const char* name, const std::function<int()>& productId,
-                            const std::function<std::string()>& productVersion) const {
-        return m_resolver.Resolve(language, kind, name, productId, productVersion);
+    LinkDecision Decide(const std::string& language, tagQNProductLinkType kind,
+                        const char* name) const {
+        return m_resolver.Decide(language, kind, name);
     }
     LinkAddress ComposeLink(const std::string& language, tagQNProductLinkType kind,
                             const char* name, int productId,
                             const std::string& productVersion) const {
-        return m_resolver.Resolve(
-            language, kind, name, [productId] { return productId; },
-            [&productVersion] { return productVersion; });
+        return m_resolver.Resolve(language, productId, productVersion, kind, name);
     }
 
 private:
@@ -79,7 +66,8 @@ std::string Compose(const Resolver& links, const std::string& language, int kind
     const int productId = language == "German" ? 1002 : 1001;
     const LinkAddress link = links.ComposeLink(language, Kind(kind), name, productId, "2.5.14");
     switch (link.outcome) {
-        case LinkOutcome::Open:
+        case LinkOutcome::Composed:
+        case LinkOutcome::Override:
             return link.address;
         case LinkOutcome::Disabled:
             return "(disabled)";
@@ -97,7 +85,7 @@ struct LinkCase {
 };
 
 TEST(LinkManagerCompose, WorkedExample) {
-    const Resolver links = ResolverFor(kWorkedExample);
+    const Resolver links = ResolverFor(kWorkedExampleSettings);
     const LinkCase cases[] = {
         {"English", 3, nullptr, "linkhost/go?pid=1001&a=dp&v=2.5.14"},
         {"German", 3, nullptr, "linkhost/go?pid=1002&a=dp&v=2.5.14"},
@@ -161,22 +149,48 @@ TEST(LinkManagerCompose, PiecesReachTheAddressUnescaped) {
     EXPECT_EQ(empty.ComposeLink("English", Kind(3), nullptr, 0, "").address, "/go?pid=0&a=dp&v=");
 }
 
-TEST(LinkManagerCompose, ProductIdAndVersionAreAskedOnlyWhenComposing) {
-    const Resolver links = ResolverFor(kWorkedExample);
-    int asked = 0;
-    const auto productId = [&asked] { return ++asked, 1; };
-    const auto version = [&asked] { return ++asked, std::string("1.2.3"); };
-    links.ComposeLink("English", Kind(4), nullptr, productId, version);  // override
-    links.ComposeLink("German", Kind(4), nullptr, productId, version);   // disabled
-    links.ComposeLink("English", Kind(9), nullptr, productId, version);  // no name
-    EXPECT_EQ(asked, 0);
-    EXPECT_EQ(links.ComposeLink("English", Kind(3), nullptr, productId, version).address,
+TEST(LinkManagerCompose, ProductIdAndVersionAreNeededOnlyWhenComposing) {
+    const Resolver links = ResolverFor(kWorkedExampleSettings);
+    struct DecisionCase {
+        const char* language;
+        int kind;
+        const char* name;
+        LinkOutcome outcome;
+        const char* address;
+        const char* parameter;
+    };
+    const DecisionCase cases[] = {
+        {"English", 4, nullptr, LinkOutcome::Override, "linkhost/store", ""},
+        {"German", 4, nullptr, LinkOutcome::Disabled, "", ""},
+        {"English", 9, nullptr, LinkOutcome::NoCustomName, "", ""},
+        {"English", 3, nullptr, LinkOutcome::Composed, "", "a=dp"},
+        {"English", 9, "Forum", LinkOutcome::Composed, "", "a=forum"},
+    };
+    for (const DecisionCase& decisionCase : cases) {
+        const LinkDecision decision =
+            links.Decide(decisionCase.language, Kind(decisionCase.kind), decisionCase.name);
+        EXPECT_EQ(decision.outcome, decisionCase.outcome) << decisionCase.kind;
+        EXPECT_EQ(decision.address, decisionCase.address) << decisionCase.kind;
+        EXPECT_EQ(decision.parameter, decisionCase.parameter) << decisionCase.kind;
+    }
+    EXPECT_EQ(links.ComposeLink("English", Kind(3), nullptr, 1, "1.2.3").address,
               "linkhost/go?pid=1&a=dp&v=1.2.3");
-    EXPECT_EQ(asked, 2);
+}
+
+TEST(LinkManagerCompose, OutcomeTellsComposedFromOverride) {
+    const Resolver links = ResolverFor(kWorkedExampleSettings);
+    EXPECT_EQ(links.ComposeLink("English", Kind(3), nullptr, 1, "1").outcome,
+              LinkOutcome::Composed);
+    EXPECT_EQ(links.ComposeLink("English", Kind(4), nullptr, 1, "1").outcome,
+              LinkOutcome::Override);
+    EXPECT_TRUE(OpensAddress(LinkOutcome::Composed));
+    EXPECT_TRUE(OpensAddress(LinkOutcome::Override));
+    EXPECT_FALSE(OpensAddress(LinkOutcome::Disabled));
+    EXPECT_FALSE(OpensAddress(LinkOutcome::NoCustomName));
 }
 
 TEST(LinkManagerLanguage, StartsWithEnglishAndKeepsItWhenSelectionFails) {
-    LinkManager links = ManagerFor(kWorkedExample);
+    LinkManager links = ManagerFor(kWorkedExampleSettings);
     EXPECT_EQ(settingsformat::LanguageNameOf(kEnglishNeutral), "English");
     EXPECT_EQ(links.GetProductId(), 1001);
     EXPECT_FALSE(links.SetLanguage(0x040C));  // French: no product id
@@ -213,14 +227,14 @@ TEST(LinkManagerLanguage, SelectionDependsOnANonZeroProductIdOnly) {
 }
 
 TEST(LinkManagerHomeForShow, CopiesOnlyWhatFitsWithItsNul) {
-    LinkManager links = ManagerFor(kWorkedExample);
-    ASSERT_TRUE(links.SetLanguage(kGerman));  // "0123456789": ten bytes
+    LinkManager links = ManagerFor(kWorkedExampleSettings);
+    ASSERT_TRUE(links.SetLanguage(kGerman));  // "linkhost/start-de": 17 bytes
 
-    char buffer[16];
+    char buffer[32];
     std::memset(buffer, 'x', sizeof buffer);
     {
         testsupport::AssertionRecorder assertions;
-        EXPECT_FALSE(links.GetHomeForShow(buffer, 10));
+        EXPECT_FALSE(links.GetHomeForShow(buffer, 17));
         ASSERT_EQ(assertions.Assertions().size(), 1u);
         EXPECT_EQ(assertions.Assertions()[0].expression, "false");
         EXPECT_NE(assertions.Assertions()[0].file.find("linkmanager"), std::string::npos);
@@ -231,9 +245,9 @@ TEST(LinkManagerHomeForShow, CopiesOnlyWhatFitsWithItsNul) {
         EXPECT_EQ(assertions.Assertions().size(), 1u);
         EXPECT_EQ(std::string(buffer, sizeof buffer), std::string(sizeof buffer, 'x'));
     }
-    EXPECT_TRUE(links.GetHomeForShow(buffer, 11));
-    EXPECT_EQ(std::string(buffer, 11), std::string("0123456789\0", 11));
-    EXPECT_EQ(buffer[11], 'x');
+    EXPECT_TRUE(links.GetHomeForShow(buffer, 18));
+    EXPECT_EQ(std::string(buffer, 18), std::string("linkhost/start-de\0", 18));
+    EXPECT_EQ(buffer[18], 'x');
 
     ASSERT_TRUE(links.SetLanguage(kEnglishUs));  // no own text: the Base text
     EXPECT_TRUE(links.GetHomeForShow(buffer, sizeof buffer));
@@ -247,10 +261,11 @@ TEST(LinkManagerHomeForShow, CopiesOnlyWhatFitsWithItsNul) {
 }
 
 TEST(LinkManagerResolve, ComposedAddressCarriesTheHostVersion) {
-    LinkManager links = ManagerFor(kWorkedExample);
-    const std::string strVersion = WideToUtf8(GetVersionText(GetHostExecutablePath(), 3));
+    LinkManager links = ManagerFor(kWorkedExampleSettings);
+    const std::string strVersion =
+        WideToUtf8(GetVersionText(GetHostExecutablePath(), settingsformat::kVersionFieldCount));
     const LinkAddress link = links.ResolveLink(Kind(3), nullptr);
-    EXPECT_EQ(link.outcome, LinkOutcome::Open);
+    EXPECT_EQ(link.outcome, LinkOutcome::Composed);
     EXPECT_EQ(link.address, "linkhost/go?pid=1001&a=dp&v=" + strVersion);
 }
 

@@ -7,14 +7,14 @@
 #include "crypto/payloadcipher.h"
 #include "public/agentconfig.h"
 #include "support/testsupport.h"
+#include "support/workedexample.h"
 
 namespace {
 
-const char kSettings[] = R"({"Domain": "d", "ProdutctIds": 1, "HomeForShow": {}})";
+using testsupport::ConfigFile;
+using testsupport::ConfigFileOfPayload;
 
-std::string ConfigFile(const std::string& payload) {
-    return "{\"Velmora\": \"" + payload + "\"}";
-}
+const char kSettings[] = R"({"Domain": "d", "ProdutctIds": 1, "HomeForShow": {}})";
 
 struct StopCase {
     const char* name;
@@ -31,7 +31,7 @@ TEST(LoadReport, TellsWhereAConfigurationFileStopped) {
     const std::string otherKey =
         "SDAImxencPsVW0OGw0xrBVJOy2YcSoy9ET88aIu1FwXdXsGUug+UUgLTjRqWxwxxSDzscPxI53FcpkhKicTFww==";
     const StopCase cases[] = {
-        {"stored", ConfigFile(payload), LoadStop::Stored, 0, ""},
+        {"stored", ConfigFileOfPayload(payload), LoadStop::Stored, 0, ""},
         {"syntax", "{\"Velmora\" \"x\"}", LoadStop::OuterSyntax, 11,
          "Missing a colon after a name of object member."},
         {"empty", "", LoadStop::OuterSyntax, 0, "The document is empty."},
@@ -39,19 +39,19 @@ TEST(LoadReport, TellsWhereAConfigurationFileStopped) {
         {"wrong case", "{\"velmora\": \"" + payload + "\"}", LoadStop::NoPayload, 0, ""},
         {"number", "{\"Velmora\": 1}", LoadStop::PayloadNotString, 0, ""},
         // No cipher text decrypts to no settings.
-        {"empty payload", ConfigFile(""), LoadStop::SettingsSyntax, 0, "The document is empty."},
-        {"cut payload", ConfigFile(payload.substr(0, 8)), LoadStop::NotWholeBlocks, 0, ""},
-        {"another key", ConfigFile(otherKey), LoadStop::BadPadding, 0, ""},
-        {"settings syntax", ConfigFile(EncryptText("{\"Domain\": }")), LoadStop::SettingsSyntax, 11,
+        {"empty payload", ConfigFileOfPayload(""), LoadStop::SettingsSyntax, 0,
+         "The document is empty."},
+        {"cut payload", ConfigFileOfPayload(payload.substr(0, 8)), LoadStop::NotWholeBlocks, 0, ""},
+        {"another key", ConfigFileOfPayload(otherKey), LoadStop::BadPadding, 0, ""},
+        {"settings syntax", ConfigFile("{\"Domain\": }"), LoadStop::SettingsSyntax, 11,
          "Invalid value."},
-        {"settings array", ConfigFile(EncryptText("[]")), LoadStop::SettingsNotObject, 0, ""},
-        {"no domain", ConfigFile(EncryptText("{}")), LoadStop::NoDomain, 0, ""},
-        {"domain number", ConfigFile(EncryptText("{\"Domain\": 1}")), LoadStop::DomainNotString, 0,
-         ""},
+        {"settings array", ConfigFile("[]"), LoadStop::SettingsNotObject, 0, ""},
+        {"no domain", ConfigFile("{}"), LoadStop::NoDomain, 0, ""},
+        {"domain number", ConfigFile("{\"Domain\": 1}"), LoadStop::DomainNotString, 0, ""},
     };
     for (const StopCase& stopCase : cases) {
         AgentConfig config = AgentConfig::Empty();
-        const LoadReport report = config.LoadConfigContent(stopCase.configFile);
+        const LoadReport report = config.ReadConfigContentWithReport(stopCase.configFile);
         EXPECT_EQ(report.stop, stopCase.stop) << stopCase.name;
         EXPECT_EQ(report.Stored(), !config.GetDomain().empty()) << stopCase.name;
         EXPECT_EQ(report.parseError.message, stopCase.errorMessage) << stopCase.name;
@@ -59,7 +59,8 @@ TEST(LoadReport, TellsWhereAConfigurationFileStopped) {
             EXPECT_EQ(report.parseError.offset, stopCase.errorOffset) << stopCase.name;
         }
     }
-    const LoadReport stored = AgentConfig::Empty().LoadConfigContent(ConfigFile(payload));
+    const LoadReport stored =
+        AgentConfig::Empty().ReadConfigContentWithReport(ConfigFileOfPayload(payload));
     EXPECT_EQ(stored.payload, payload);
     EXPECT_EQ(stored.cipherSize % 16, 0u);
     EXPECT_EQ(stored.cipherSize, DecryptText(payload).size() / 16 * 16 + 16);
@@ -67,7 +68,7 @@ TEST(LoadReport, TellsWhereAConfigurationFileStopped) {
 }
 
 TEST(LoadReport, TellsTheTextModeCutAndThePayloadCut) {
-    const std::string file = ConfigFile(EncryptText(kSettings));
+    const std::string file = ConfigFile(kSettings);
     struct CutCase {
         std::string content;
         bool cut;
@@ -81,7 +82,7 @@ TEST(LoadReport, TellsTheTextModeCutAndThePayloadCut) {
         {"\r\n" + file + "\x1A" + std::string(1, '\0'), true, file.size() + 2, '\x1A'},
     };
     for (const CutCase& cutCase : cases) {
-        const LoadReport report = AgentConfig::Empty().LoadConfigContent(cutCase.content);
+        const LoadReport report = AgentConfig::Empty().ReadConfigContentWithReport(cutCase.content);
         EXPECT_TRUE(report.Stored());
         EXPECT_EQ(report.cut.cut, cutCase.cut);
         if (cutCase.cut) {
@@ -90,15 +91,15 @@ TEST(LoadReport, TellsTheTextModeCutAndThePayloadCut) {
         }
         EXPECT_EQ(report.outerText.find('\r'), std::string::npos);
     }
-    const LoadReport nul =
-        AgentConfig::Empty().LoadConfigContent(ConfigFile(EncryptText(kSettings) + "\\u0000tail"));
+    const LoadReport nul = AgentConfig::Empty().ReadConfigContentWithReport(
+        ConfigFileOfPayload(EncryptText(kSettings) + "\\u0000tail"));
     EXPECT_TRUE(nul.payloadCut);
     EXPECT_TRUE(nul.Stored());
 }
 
 TEST(LoadReport, TellsWhatBecameOfEveryEntry) {
     AgentConfig config = AgentConfig::Empty();
-    const LoadReport report = config.LoadSettings(R"({
+    const LoadReport report = config.ReadSettingsWithReport(R"({
       "Domain": "d",
       "ProdutctIds": {"English": 1, "German": "2"},
       "HomeForShow": {"Base": "b", "French": 3},
@@ -140,7 +141,7 @@ TEST(LoadReport, TellsWhatBecameOfEveryEntry) {
         EXPECT_EQ(entry.outcome, expected[i].outcome) << i;
     }
 
-    const LoadReport sections = AgentConfig::Empty().LoadSettings(
+    const LoadReport sections = AgentConfig::Empty().ReadSettingsWithReport(
         R"({"Domain": "d", "ProdutctIds": 7, "HomeForShow": [], "Agent": null})");
     EXPECT_EQ(sections.productIds, SectionState::Single);
     EXPECT_EQ(sections.homeForShow, SectionState::WrongType);

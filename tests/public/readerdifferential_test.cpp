@@ -18,6 +18,7 @@
 #include "public/agentconfig.h"
 #include "support/previousreader.h"
 #include "support/testsupport.h"
+#include "support/workedexample.h"
 
 namespace {
 
@@ -40,21 +41,6 @@ std::vector<std::string> FilesIn(const std::string& directory) {
         contents.push_back(ReadFile(path));
     }
     return contents;
-}
-
-// A payload as the JSON string of a configuration file.
-std::string ConfigFileOf(const std::string& payload) {
-    std::string strFile = "{\"Velmora\": \"";
-    for (const char ch : payload) {
-        if (ch == '\r') {
-            strFile += "\\r";
-        } else if (ch == '\n') {
-            strFile += "\\n";
-        } else {
-            strFile += ch;
-        }
-    }
-    return strFile + "\"}";
 }
 
 // Deterministic damage of every kind the reader must survive.
@@ -136,8 +122,8 @@ bool ExpectSameStored(const std::string& input, Kind kind) {
 
     assertions.Clear();
     AgentConfig config = AgentConfig::Empty();
-    const LoadReport report =
-        kind == Kind::ConfigFile ? config.LoadConfigContent(input) : config.LoadSettings(input);
+    const LoadReport report = kind == Kind::ConfigFile ? config.ReadConfigContentWithReport(input)
+                                                       : config.ReadSettingsWithReport(input);
     EXPECT_EQ(assertions.Assertions().size(), nPreviousAssertions) << strWhat;
     const StoredSettings& stored = config.Stored();
     ExpectStoredAs(stored, previous, strWhat);
@@ -167,7 +153,7 @@ Seeds AllSeeds() {
     seeds.configFiles = FilesIn("fuzz/corpus/config");
     seeds.settings = FilesIn("fuzz/corpus/settings");
     for (const std::string& payload : FilesIn("fuzz/corpus/payload")) {
-        seeds.configFiles.push_back(ConfigFileOf(payload));
+        seeds.configFiles.push_back(testsupport::ConfigFileOfPayload(payload));
     }
     // A fixture may be either; each is read both ways.
     for (const std::string& fixture : FilesIn("tests/tool/fixtures")) {
@@ -222,8 +208,7 @@ TEST(ReaderDifferential, MutationsStoreWhatTheFormerReaderStored) {
     for (const std::string& text : seeds.settings) {
         for (const std::string& mutated : Mutations(text, &generator, 40)) {
             nStored += ExpectSameStored(mutated, Kind::Settings) ? 1 : 0;
-            nStored +=
-                ExpectSameStored(ConfigFileOf(EncryptText(mutated)), Kind::ConfigFile) ? 1 : 0;
+            nStored += ExpectSameStored(testsupport::ConfigFile(mutated), Kind::ConfigFile) ? 1 : 0;
             nInputs += 2;
         }
     }

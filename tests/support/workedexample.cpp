@@ -26,7 +26,21 @@ const char kWorkedExampleSettings[] = R"({
 })";
 
 std::string ConfigFile(const std::string& settings) {
-    return "{\"Velmora\": \"" + EncryptText(settings) + "\"}";
+    return ConfigFileOfPayload(EncryptText(settings));
+}
+
+std::string ConfigFileOfPayload(const std::string& payload) {
+    std::string strFile = "{\"Velmora\": \"";
+    for (const char ch : payload) {
+        if (ch == '\r') {
+            strFile += "\\r";
+        } else if (ch == '\n') {
+            strFile += "\\n";
+        } else {
+            strFile += ch;
+        }
+    }
+    return strFile + "\"}";
 }
 
 }  // namespace testsupport

@@ -10,8 +10,12 @@ namespace testsupport {
 // reaches the shell unchanged.
 extern const char kWorkedExampleSettings[];
 
-// A QNConfig.json whose payload is the given settings text.
+// A QNConfig.json whose payload is the given settings text, encrypted.
 std::string ConfigFile(const std::string& settings);
+
+// A QNConfig.json whose payload member holds the given payload text as it is (Base64 or not),
+// with a CR or LF in it written as a JSON escape, so that the member stays one JSON string.
+std::string ConfigFileOfPayload(const std::string& payload);
 
 }  // namespace testsupport
 

@@ -288,7 +288,7 @@ TEST(Check, TellsJsonSlipsInTheAuthorsWords) {
         strText.erase(at, 1);
         SCOPED_TRACE(strText);
         AgentConfig config = AgentConfig::Empty();
-        EXPECT_EQ(config.LoadSettings(strText).stop, LoadStop::SettingsSyntax);
+        EXPECT_EQ(config.ReadSettingsWithReport(strText).stop, LoadStop::SettingsSyntax);
         const std::vector<Finding> findings = tool::CheckSettings(strText);
         ASSERT_EQ(findings.size(), 1u) << tool::FormatFindings("f", findings);
         const std::size_t lineStart =

@@ -19,6 +19,7 @@
 #include "support/elfbuilder.h"
 #include "support/pebuilder.h"
 #include "support/tempdir.h"
+#include "support/workedexample.h"
 
 namespace {
 
@@ -65,20 +66,7 @@ std::string Example() {
     return ReadAll(fs::path(VELMORA_EXAMPLES_DIR) / "settings.json");
 }
 
-// The settings of the link-composition worked example.
-constexpr char kWorkedExample[] = R"({
-  "Domain": "linkhost",
-  "ProdutctIds": {"English": 1001, "German": 1002},
-  "HomeForShow": {"Base": "linkhost/start", "German": "linkhost/start-de"},
-  "Customs": [{"key": "Forum", "Parameter": "a=forum"}],
-  "Agent": {
-    "Base": [{"key": "Buy", "address": "linkhost/store"}],
-    "German": [
-      {"key": "Buy", "address": "Disable"},
-      {"key": "Home", "address": "linkhost/de"}
-    ]
-  }
-})";
+using testsupport::kWorkedExampleSettings;
 
 TEST_F(ToolTest, EveryCommandHasHelp) {
     for (const char* command : {"encrypt", "decrypt", "check", "preview", "open", "languages"}) {
@@ -137,7 +125,7 @@ TEST_F(ToolTest, CheckReportsFindingsWithStatusOne) {
 
 // Every row of the worked example, as the library hands it to the shell.
 TEST_F(ToolTest, PreviewAgreesWithTheWorkedExample) {
-    const std::string strSettings = File("settings.json", kWorkedExample);
+    const std::string strSettings = File("settings.json", kWorkedExampleSettings);
     const std::string strConfig = PathOf("QNConfig.json");
     // "linkhost" is no web address, which check reports: --force.
     ASSERT_EQ(Velmora({"encrypt", strSettings, "-o", strConfig, "--force"}).status, 0);
@@ -184,7 +172,7 @@ TEST_F(ToolTest, PreviewAgreesWithTheWorkedExample) {
 // A host whose version the library cannot find is told as it is here: a Windows executable
 // without a version resource, an ELF file without a package note; one with either composes.
 TEST_F(ToolTest, PreviewSaysWhatAHostLacks) {
-    const std::string strSettings = File("settings.json", kWorkedExample);
+    const std::string strSettings = File("settings.json", kWorkedExampleSettings);
     testsupport::ElfSpec elfWithNote;
     elfWithNote.noteAreas = {
         {testsupport::PackageNote(R"({"type":"deb","name":"host","version":"3.4.5-1"})")}};
@@ -259,7 +247,7 @@ TEST_F(ToolTest, OpenHandsTheAddressToTheShell) {
 }
 
 TEST_F(ToolTest, PreviewWritesTheMatrixAsOnePage) {
-    const std::string strSettings = File("settings.json", kWorkedExample);
+    const std::string strSettings = File("settings.json", kWorkedExampleSettings);
     const ToolRun run = Velmora({"preview", strSettings, "--version", "2.5.14", "--format", "html",
                                  "-o", PathOf("links.html")});
     ASSERT_EQ(run.status, 0) << run.err;

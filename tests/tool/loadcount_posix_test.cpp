@@ -42,10 +42,10 @@ Counts g_counts;
 }  // namespace
 
 // The linker's --wrap targets go by their mangled names (see tests/tool/CMakeLists.txt):
-// AgentConfig::LoadConfigContent(std::string), AgentConfig::LoadSettings(std::string),
-// tool::ParseJson(const std::string&, std::size_t) and the constructor
-// tool::TextPositions::TextPositions(const std::string&). Each __wrap_SYMBOL counts the call and
-// hands it on to __real_SYMBOL.
+// AgentConfig::ReadConfigContentWithReport(std::string),
+// AgentConfig::ReadSettingsWithReport(std::string), tool::ParseJson(const std::string&,
+// std::size_t) and the constructor tool::TextPositions::TextPositions(const std::string&). Each
+// __wrap_SYMBOL counts the call and hands it on to __real_SYMBOL.
 #define VELMORA_COUNT_CALLS(Result, symbol, counter, parameters, arguments) \
     Result __real_##symbol parameters;                                      \
     Result __wrap_##symbol parameters {                                     \
@@ -56,10 +56,11 @@ Counts g_counts;
 extern "C" {
 VELMORA_COUNT_CALLS(
     LoadReport,
-    _ZN11AgentConfig17LoadConfigContentENSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE,
+    _ZN11AgentConfig27ReadConfigContentWithReportENSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE,
     configLoads, (AgentConfig * config, std::string content), (config, std::move(content)))
 VELMORA_COUNT_CALLS(
-    LoadReport, _ZN11AgentConfig12LoadSettingsENSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE,
+    LoadReport,
+    _ZN11AgentConfig22ReadSettingsWithReportENSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE,
     settingsLoads, (AgentConfig * config, std::string text), (config, std::move(text)))
 VELMORA_COUNT_CALLS(tool::JsonParseResult,
                     _ZN4tool9ParseJsonERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEm,

@@ -70,12 +70,11 @@ TEST(Preview, AgreesWithWhatTheLibraryOpens) {
             const tool::PreviewCell& cell = preview.cells[0][0];
             EXPECT_EQ(cell.address, expected.address);
             switch (expected.outcome) {
-                case LinkOutcome::Open:
-                    EXPECT_TRUE(cell.outcome == tool::PreviewOutcome::Composed ||
-                                cell.outcome == tool::PreviewOutcome::Override);
-                    // Composed addresses, and only they, carry the product id piece.
-                    EXPECT_EQ(cell.outcome == tool::PreviewOutcome::Composed,
-                              cell.address.find("/go?pid=") != std::string::npos);
+                case LinkOutcome::Composed:
+                    EXPECT_EQ(cell.outcome, tool::PreviewOutcome::Composed);
+                    break;
+                case LinkOutcome::Override:
+                    EXPECT_EQ(cell.outcome, tool::PreviewOutcome::Override);
                     break;
                 case LinkOutcome::Disabled:
                     EXPECT_EQ(cell.outcome, tool::PreviewOutcome::Disabled);

@@ -27,8 +27,7 @@
 namespace tool {
 namespace {
 
-// The product version of a host executable has three numbers in composed addresses.
-constexpr int kVersionFieldCount = 3;
+using settingsformat::kVersionFieldCount;
 
 // Writes to the output file, or to standard output when there is none.
 int Emit(const std::string& outputPath, const std::string& content, Streams streams) {
@@ -87,7 +86,10 @@ bool ComposedVersion(const std::string& text, std::string* version) {
         pos = posEnd + 1;
     }
     fields.resize(kVersionFieldCount, "0");
-    *version = fields[0] + "." + fields[1] + "." + fields[2];
+    *version = fields[0];
+    for (int index = 1; index < kVersionFieldCount; ++index) {
+        *version += "." + fields[index];
+    }
     return true;
 }
 
@@ -139,7 +141,8 @@ bool ReadHostVersion(const std::string& hostPath, std::string* version, Streams 
     *version = WideToUtf8(GetVersionText(Utf8ToWide(hostPath), kVersionFieldCount));
     if (version->empty()) {
         streams.err << "velmora: note: " << hostPath << " " << MissingVersionReason(hostPath)
-                    << ": composed addresses end with \"&v=\"\n";
+                    << ": composed addresses end with \"" << settingsformat::kAddressVersion
+                    << "\"\n";
     }
     return true;
 }

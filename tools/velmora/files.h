@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "public/settingsformat.h"
+
 namespace tool {
 
-// Configuration files are small; anything larger than this is refused before it is read.
-constexpr std::uintmax_t kMaxInputSize = 16u * 1024u * 1024u;
+// Configuration files are small; anything larger than the library reads is refused before it
+// is read.
+constexpr std::uintmax_t kMaxInputSize = settingsformat::kMaxConfigFileSize;
 
 struct FileContent {
     bool ok;

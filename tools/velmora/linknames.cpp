@@ -1,17 +1,17 @@
 #include "linknames.h"
 
-#include <algorithm>
-
 #include "textmatch.h"
 
 namespace tool {
 namespace {
 
-// Indexed by kind; the last one stands for every custom kind.
-const char* const kKindNames[] = {
-    "LinkInstalled",  "LinkUpdated", "LinkHome",    "LinkProduct",        "LinkBuy",
-    "LinkRegistered", "LinkGuide",   "LinkSupport", "LinkCustomerCenter", "LinkCustom"};
 constexpr char kPrefix[] = "link";
+
+// Whether text names the kind, with or without the prefix, in any case.
+bool NamesKind(const std::string& strLower, const char* szKindName) {
+    const std::string strName = AsciiLower(szKindName);
+    return strLower == strName || strLower == strName.substr(sizeof kPrefix - 1);
+}
 
 }  // namespace
 
@@ -22,12 +22,15 @@ bool ParseLinkKind(const std::string& text, QNCommon::tagQNProductLinkType* kind
         return true;
     }
     const std::string strLower = AsciiLower(text);
-    for (int index = 0; index <= kBuiltInKindCount; ++index) {
-        const std::string strName = AsciiLower(kKindNames[index]);
-        if (strLower == strName || strLower == strName.substr(sizeof kPrefix - 1)) {
-            *kind = static_cast<QNCommon::tagQNProductLinkType>(index);
+    for (const settingsformat::LinkKind& linkKind : settingsformat::kLinkKinds) {
+        if (NamesKind(strLower, linkKind.name)) {
+            *kind = linkKind.kind;
             return true;
         }
+    }
+    if (NamesKind(strLower, settingsformat::kCustomKindName)) {
+        *kind = QNCommon::LinkCustom;
+        return true;
     }
     return false;
 }
@@ -44,7 +47,8 @@ const std::vector<std::string>& BuiltInLinkKeys() {
 }
 
 std::string LinkKindName(QNCommon::tagQNProductLinkType kind) {
-    return kKindNames[std::min(static_cast<int>(kind), kBuiltInKindCount)];
+    const settingsformat::LinkKind* linkKind = settingsformat::FindLinkKind(kind);
+    return linkKind != nullptr ? linkKind->name : settingsformat::kCustomKindName;
 }
 
 }  // namespace tool

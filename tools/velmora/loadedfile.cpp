@@ -40,13 +40,13 @@ bool StartsWithByteOrderMark(const std::string& text) {
 
 Reading LoadConfigText(const std::string& content) {
     Reading read{AgentConfig::Empty(), LoadReport()};
-    read.report = read.config.LoadConfigContent(content);
+    read.report = read.config.ReadConfigContentWithReport(content);
     return read;
 }
 
 Reading LoadSettingsText(const std::string& text) {
     Reading read{AgentConfig::Empty(), LoadReport()};
-    read.report = read.config.LoadSettings(text);
+    read.report = read.config.ReadSettingsWithReport(text);
     return read;
 }
 

@@ -145,24 +145,20 @@ std::vector<PreviewLink> SelectLinks(const PreviewRequest& request, const Settin
 
 PreviewCell ComposeCell(const LinkResolver& resolver, const PreviewLanguage& language,
                         const PreviewLink& link, const std::string& version) {
-    // The library asks for the product id only when it composes an address.
-    bool bComposed = false;
-    const LinkAddress address = resolver.Resolve(
-        language.language, link.kind, link.hasName ? link.name.c_str() : nullptr,
-        [&bComposed, &language] {
-            bComposed = true;
-            return language.productId;
-        },
-        [&version] { return version; });
+    const LinkAddress address =
+        resolver.Resolve(language.language, language.productId, version, link.kind,
+                         link.hasName ? link.name.c_str() : nullptr);
     switch (address.outcome) {
+        case LinkOutcome::Composed:
+            return {PreviewOutcome::Composed, address.address};
+        case LinkOutcome::Override:
+            return {PreviewOutcome::Override, address.address};
         case LinkOutcome::Disabled:
             return {PreviewOutcome::Disabled, std::string()};
         case LinkOutcome::NoCustomName:
-            return {PreviewOutcome::NoCustomName, std::string()};
-        case LinkOutcome::Open:
             break;
     }
-    return {bComposed ? PreviewOutcome::Composed : PreviewOutcome::Override, address.address};
+    return {PreviewOutcome::NoCustomName, std::string()};
 }
 
 }  // namespace
@@ -194,40 +190,45 @@ Preview BuildPreview(const LoadedFile& file, const PreviewRequest& request,
     return preview;
 }
 
-const char* OutcomeName(PreviewOutcome outcome) {
+namespace {
+
+// The name of an outcome in the tool's JSON and its words in the text report.
+struct OutcomeWords {
+    const char* name;
+    std::string text;
+};
+
+OutcomeWords WordsOf(PreviewOutcome outcome) {
     switch (outcome) {
         case PreviewOutcome::Composed:
-            return "composed";
+            return {"composed", "composed address"};
         case PreviewOutcome::Override:
-            return "override";
+            return {"override", "override, opened unchanged"};
         case PreviewOutcome::Disabled:
-            return "disabled";
+            return {"disabled", "nothing opens: a " + Quote(format::kDisable) + " override"};
         case PreviewOutcome::NoCustomName:
-            return "no-name";
+            return {"no-name", "nothing opens: a custom link without a name"};
     }
-    return "";
+    return {"", ""};
+}
+
+}  // namespace
+
+const char* OutcomeName(PreviewOutcome outcome) {
+    return WordsOf(outcome).name;
 }
 
 std::string OutcomeText(PreviewOutcome outcome) {
-    switch (outcome) {
-        case PreviewOutcome::Composed:
-            return "composed address";
-        case PreviewOutcome::Override:
-            return "override, opened unchanged";
-        case PreviewOutcome::Disabled:
-            return "nothing opens: a " + Quote(format::kDisable) + " override";
-        case PreviewOutcome::NoCustomName:
-            return "nothing opens: a custom link without a name";
-    }
-    return "";
+    return WordsOf(outcome).text;
 }
 
 std::string RenderPreviewText(const Preview& preview) {
-    std::string strText = "Host product version: " +
-                          (preview.version.empty() ? std::string("none (composed addresses end "
-                                                                 "with \"&v=\")")
-                                                   : preview.version) +
-                          "\n";
+    std::string strText =
+        "Host product version: " +
+        (preview.version.empty()
+             ? std::string("none (composed addresses end with \"") + format::kAddressVersion + "\")"
+             : preview.version) +
+        "\n";
     std::size_t nLabelWidth = 0;
     for (const PreviewLink& link : preview.links) {
         nLabelWidth = std::max(nLabelWidth, link.label.size());

@@ -13,8 +13,8 @@ namespace {
 constexpr wchar_t kBackslash = L'\\';
 constexpr wchar_t kQuotationMark = L'"';
 
-std::wstring JoinPath(const std::wstring& wsFolder, const std::wstring& wsName) {
-    return wsFolder + platform::kPathSeparator + wsName;
+std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
+    return folder + platform::kPathSeparator + name;
 }
 
 // The attributes of an entry; INVALID_FILE_ATTRIBUTES when it does not exist, and for the empty
@@ -25,8 +25,8 @@ DWORD AttributesOf(const std::wstring& path) {
 
 // Process names compare without regard to the case of A to Z only, as the C run-time's
 // towlower does in its default locale, whatever locale the host has set.
-void FoldAsciiCase(std::wstring& wsText) {
-    for (wchar_t& unit : wsText) {
+void FoldAsciiCase(std::wstring& text) {
+    for (wchar_t& unit : text) {
         if (unit >= L'A' && unit <= L'Z') {
             unit = static_cast<wchar_t>(unit - L'A' + L'a');
         }
@@ -38,16 +38,16 @@ void FoldAsciiCase(std::wstring& wsText) {
 template <typename OnMatch>
 bool VisitProcessesNamed(std::wstring name, OnMatch onMatch) {
     FoldAsciiCase(name);
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) {
+    HANDLE hSnapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (hSnapshot == INVALID_HANDLE_VALUE) {
         return false;
     }
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
     bool bStopped = false;
     // The first entry is the idle process, never a match.
-    if (Process32FirstW(snapshot, &entry)) {
-        while (!bStopped && Process32NextW(snapshot, &entry)) {
+    if (Process32FirstW(hSnapshot, &entry)) {
+        while (!bStopped && Process32NextW(hSnapshot, &entry)) {
             const WCHAR* pName = entry.szExeFile;
             std::wstring wsExeFile(pName, std::find(pName, pName + MAX_PATH, L'\0'));
             FoldAsciiCase(wsExeFile);
@@ -56,7 +56,7 @@ bool VisitProcessesNamed(std::wstring name, OnMatch onMatch) {
             }
         }
     }
-    CloseHandle(snapshot);
+    CloseHandle(hSnapshot);
     return bStopped;
 }
 
@@ -66,34 +66,34 @@ bool VisitProcessesNamed(std::wstring name, OnMatch onMatch) {
 // Version text
 
 std::wstring GetVersionText(std::wstring path, int fieldCount) {
-    std::wstring res;
-    DWORD size = GetFileVersionInfoSizeW(path.c_str(), nullptr);
-    if (size == 0) {
-        return res;
+    std::wstring wsVersion;
+    DWORD dwSize = GetFileVersionInfoSizeW(path.c_str(), nullptr);
+    if (dwSize == 0) {
+        return wsVersion;
     }
-    std::vector<unsigned char> buffer(size);
-    if (!GetFileVersionInfoW(path.c_str(), 0, size, buffer.data())) {
-        return res;
+    std::vector<unsigned char> buffer(dwSize);
+    if (!GetFileVersionInfoW(path.c_str(), 0, dwSize, buffer.data())) {
+        return wsVersion;
     }
-    LPVOID block = nullptr;
-    UINT length = 0;
-    if (!VerQueryValueW(buffer.data(), L"\\", &block, &length) || block == nullptr ||
-        length < sizeof(VS_FIXEDFILEINFO)) {
-        return res;
+    LPVOID pBlock = nullptr;
+    UINT nLength = 0;
+    if (!VerQueryValueW(buffer.data(), L"\\", &pBlock, &nLength) || pBlock == nullptr ||
+        nLength < sizeof(VS_FIXEDFILEINFO)) {
+        return wsVersion;
     }
-    const auto* versionInfo = static_cast<const VS_FIXEDFILEINFO*>(block);
+    const auto* pVersionInfo = static_cast<const VS_FIXEDFILEINFO*>(pBlock);
     const WORD numbers[4] = {
-        HIWORD(versionInfo->dwProductVersionMS), LOWORD(versionInfo->dwProductVersionMS),
-        HIWORD(versionInfo->dwProductVersionLS), LOWORD(versionInfo->dwProductVersionLS)};
+        HIWORD(pVersionInfo->dwProductVersionMS), LOWORD(pVersionInfo->dwProductVersionMS),
+        HIWORD(pVersionInfo->dwProductVersionLS), LOWORD(pVersionInfo->dwProductVersionLS)};
     // 1, 2 and 3 ask for that many numbers; every other count asks for all four.
-    int count = (fieldCount >= 1 && fieldCount <= 3) ? fieldCount : 4;
-    for (int index = 0; index < count; ++index) {
+    int nFields = (fieldCount >= 1 && fieldCount <= 3) ? fieldCount : 4;
+    for (int index = 0; index < nFields; ++index) {
         if (index > 0) {
-            res += L'.';
+            wsVersion += L'.';
         }
-        res += std::to_wstring(numbers[index]);
+        wsVersion += std::to_wstring(numbers[index]);
     }
-    return res;
+    return wsVersion;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -108,12 +108,12 @@ bool CopyFolder(std::wstring to, std::wstring from) {
         return true;
     }
     WIN32_FIND_DATAW findData;
-    HANDLE find = FindFirstFileW(JoinPath(from, L"*.*").c_str(), &findData);
-    if (find == INVALID_HANDLE_VALUE) {
+    HANDLE hFind = FindFirstFileW(JoinPath(from, L"*.*").c_str(), &findData);
+    if (hFind == INVALID_HANDLE_VALUE) {
         return false;
     }
     bool bCopied = true;
-    DWORD error = ERROR_SUCCESS;
+    DWORD dwError = ERROR_SUCCESS;
     do {
         const std::wstring wsName = findData.cFileName;
         const std::wstring wsTarget = JoinPath(to, wsName);
@@ -128,13 +128,13 @@ bool CopyFolder(std::wstring to, std::wstring from) {
             bCopied = CopyFolder(wsTarget, wsSource);
         }
         if (!bCopied) {
-            error = GetLastError();
+            dwError = GetLastError();
         }
-    } while (bCopied && FindNextFileW(find, &findData));
-    FindClose(find);
+    } while (bCopied && FindNextFileW(hFind, &findData));
+    FindClose(hFind);
     // The first failure's code, however deep, is what the outermost caller sees.
     if (!bCopied) {
-        SetLastError(error);
+        SetLastError(dwError);
     }
     return bCopied;
 }
@@ -158,14 +158,16 @@ std::uint32_t CreateDirectoryChain(std::wstring path) {
 }
 
 bool IsDirectory(std::wstring path) {
-    const DWORD attributes = AttributesOf(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    const DWORD dwAttributes = AttributesOf(path);
+    return dwAttributes != INVALID_FILE_ATTRIBUTES &&
+           (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 // Every existing entry that is not a directory counts as a file.
 bool IsFile(std::wstring path) {
-    const DWORD attributes = AttributesOf(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    const DWORD dwAttributes = AttributesOf(path);
+    return dwAttributes != INVALID_FILE_ATTRIBUTES &&
+           (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 // 0 for a path that cannot be examined: the record stays zeroed.
@@ -191,12 +193,12 @@ int IsProcessRunning(std::wstring name) {
 bool KillProcessByName(std::wstring name) {
     bool bTerminated = false;
     VisitProcessesNamed(name, [&bTerminated](DWORD processId) {
-        HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, processId);
-        if (process == nullptr) {
+        HANDLE hProcess = OpenProcess(PROCESS_TERMINATE, FALSE, processId);
+        if (hProcess == nullptr) {
             return false;
         }
-        bTerminated = TerminateProcess(process, 0) != FALSE;
-        CloseHandle(process);
+        bTerminated = TerminateProcess(hProcess, 0) != FALSE;
+        CloseHandle(hProcess);
         return true;
     });
     return bTerminated;
@@ -205,16 +207,16 @@ bool KillProcessByName(std::wstring name) {
 bool IsWow64() {
     // Looked up at run time: systems without 64-bit support may lack the function.
     using IsWow64ProcessFunction = decltype(&IsWow64Process);
-    HMODULE kernel = GetModuleHandleW(L"kernel32");
-    FARPROC function = kernel != nullptr ? GetProcAddress(kernel, "IsWow64Process") : nullptr;
-    if (function == nullptr) {
+    HMODULE hKernel = GetModuleHandleW(L"kernel32");
+    FARPROC pFunction = hKernel != nullptr ? GetProcAddress(hKernel, "IsWow64Process") : nullptr;
+    if (pFunction == nullptr) {
         return false;
     }
     // Through the generic function type, which converts to any other without complaint.
-    auto isWow64Process =
-        reinterpret_cast<IsWow64ProcessFunction>(reinterpret_cast<void (*)()>(function));
+    auto pIsWow64Process =
+        reinterpret_cast<IsWow64ProcessFunction>(reinterpret_cast<void (*)()>(pFunction));
     BOOL bWow64 = FALSE;
-    isWow64Process(GetCurrentProcess(), &bWow64);
+    pIsWow64Process(GetCurrentProcess(), &bWow64);
     return bWow64 != FALSE;
 }
 
@@ -235,24 +237,24 @@ std::string GetHostDriveRoot() {
 // literal. So each run of backslashes is doubled where a quote follows it (plus one for the
 // quote itself) and where it ends the text (the caller's closing quote follows it there).
 std::wstring EscapeQuotedArgument(std::wstring text) {
-    std::wstring res;
-    res.reserve(text.size() + 2);
-    std::size_t backslashes = 0;
+    std::wstring wsResult;
+    wsResult.reserve(text.size() + 2);
+    std::size_t nBackslashes = 0;
     for (wchar_t unit : text) {
         if (unit == kBackslash) {
-            ++backslashes;
+            ++nBackslashes;
             continue;
         }
         if (unit == kQuotationMark) {
-            res.append(2 * backslashes + 1, kBackslash);
+            wsResult.append(2 * nBackslashes + 1, kBackslash);
         } else {
-            res.append(backslashes, kBackslash);
+            wsResult.append(nBackslashes, kBackslash);
         }
-        backslashes = 0;
-        res += unit;
+        nBackslashes = 0;
+        wsResult += unit;
     }
-    res.append(2 * backslashes, kBackslash);
-    return res;
+    wsResult.append(2 * nBackslashes, kBackslash);
+    return wsResult;
 }
 
 // The first unit is never examined: a path whose only separator leads it comes back whole.
@@ -291,16 +293,16 @@ std::wstring GetFileBaseName(std::wstring path) {
 
 // A last separator at position 2 ends a drive root ("C:\"), which is kept with its separator.
 std::wstring GetParentPath(std::wstring path) {
-    std::size_t position = 0;
+    std::size_t posLast = 0;
     for (std::size_t index = 0; index < path.size(); ++index) {
         if (platform::IsPathSeparator(path[index])) {
-            position = index;
+            posLast = index;
         }
     }
     constexpr std::size_t kDriveRootSeparator = 2;
-    if (position == kDriveRootSeparator) {
+    if (posLast == kDriveRootSeparator) {
         return path.size() <= kDriveRootSeparator + 1 ? std::wstring()
                                                       : path.substr(0, kDriveRootSeparator + 1);
     }
-    return path.substr(0, position);
+    return path.substr(0, posLast);
 }

@@ -1,0 +1,67 @@
+// The in-place parse and its choice between RapidJSON's SSE2 and scalar string scans.
+#include "public/insituparse.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "rapidjson/document.h"
+
+namespace {
+
+// RapidJSON's SSE2 scan of a string lets the raw control characters 0x1A to 0x1F through where
+// its scalar scan, and thus every build without SSE2, rejects them. A text that may hold one is
+// parsed through a stream type that RapidJSON has no SIMD code for, so that every build reads
+// every text alike.
+class ScalarInsituStream : public rapidjson::InsituStringStream {
+public:
+    explicit ScalarInsituStream(char* text) : rapidjson::InsituStringStream(text) {}
+};
+
+// Whether the bytes hold one from 0x18 to 0x1F: a test eight bytes at a time, coarser than the
+// gap, so that it may send a text to the scalar parse needlessly but never lets one through.
+bool MayHoldUnscannedControls(const std::string& text) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    // Bytes 0x18 to 0x1F become 0 to 7, and a byte below 8 sets its high bit.
+    const auto found = [](const char* bytes) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes, sizeof word);
+        word ^= 0x18 * kOnes;
+        return (word - 8 * kOnes) & ~word & kHighBits;
+    };
+    const char* pByte = text.data();
+    const char* const pEnd = pByte + text.size();
+    for (; pEnd - pByte >= 32; pByte += 32) {
+        if ((found(pByte) | found(pByte + 8) | found(pByte + 16) | found(pByte + 24)) != 0) {
+            return true;
+        }
+    }
+    for (; pEnd - pByte >= 8; pByte += 8) {
+        if (found(pByte) != 0) {
+            return true;
+        }
+    }
+    for (; pByte != pEnd; ++pByte) {
+        if ((static_cast<unsigned char>(*pByte) & 0xF8) == 0x18) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void AppendParseSlack(std::string* text) {
+    text->append(kParseSlack, '\0');
+}
+
+void ParseInPlace(std::string* text, JsonDocument* document) {
+    constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag;
+    if (MayHoldUnscannedControls(*text)) {
+        ScalarInsituStream stream(&(*text)[0]);
+        document->ParseStream<kFlags>(stream);
+    } else {
+        rapidjson::InsituStringStream stream(&(*text)[0]);
+        document->ParseStream<kFlags>(stream);
+    }
+}
