@@ -21,12 +21,25 @@ struct FileContent {
 };
 
 // Why path names no regular file that can be read ("no such file", "is a directory, not a
-// file", ...); empty when it names one.
+// file", "is on procfs, ..."); empty when it names one.
 std::string RegularFileProblem(const std::string& path);
 
-// The bytes of a text file. Refuses, with a message naming the path, a missing file, a
-// directory or other non-regular file, a file larger than kMaxInputSize, a file that cannot be
-// read, and a binary file (one holding a NUL byte).
+// The bytes of the regular file that path names, at most maxSize of them: empty, with
+// *content holding them, or why they cannot be had (as RegularFileProblem says it, or "is too
+// large ...", "cannot be read: ..."). No read ever waits: on POSIX the file stays non-blocking
+// while it is read, and a file on procfs or sysfs (which calls itself regular but is made by
+// the kernel as it is read, and may wait or change what it reports) is refused before any read.
+std::string ReadRegularFile(const std::string& path, std::uintmax_t maxSize, std::string* content);
+
+// The bytes of a file open for reading, at most maxSize of them, as ReadRegularFile reads
+// them: empty, with *content holding them, or why they cannot be had.
+std::string ReadDescriptor(int descriptor, std::uintmax_t maxSize, std::string* content);
+
+// The words of ReadRegularFile for a file above the ceiling.
+std::string TooLargeProblem(std::uintmax_t size, std::uintmax_t maxSize);
+
+// The bytes of a text file. Refuses, with a message naming the path, what ReadRegularFile
+// refuses, and a binary file (one holding a NUL byte).
 FileContent ReadTextFile(const std::string& path);
 
 // An output file of the tool, written in three steps. A regular file, or a name that is not
@@ -59,6 +72,10 @@ private:
     std::string m_temporaryPath;  // empty when the output is written directly
     int m_descriptor = -1;
 };
+
+// Why an output file cannot be made beside its target in directory: -o replaces a file
+// whole, by renaming a new one over it, and so needs to write the directory, not only the file.
+std::string UnwritableDirectoryReason(const std::string& reason, const std::string& directory);
 
 // Open, Write and Commit in one.
 bool WriteOutputFile(const std::string& path, const std::string& content, std::string* error);

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "files.h"
+#include "public/textconversion.h"
 
 namespace tool {
 namespace fs = std::filesystem;
@@ -21,7 +22,89 @@ std::string ErrnoText(int error) {
     return error != 0 ? std::strerror(error) : "unknown error";
 }
 
+// The longest file name, in UTF-16 units, that Windows file systems take.
+constexpr std::size_t kMaxNameUnits = 255;
+
+// A temporary name beside the target's that fits wherever the target's name fits: the
+// target's name, cut where needed (never inside a surrogate pair), and a random suffix.
+std::string TemporaryName(const std::string& targetPath, unsigned number) {
+    const std::size_t posSeparator = targetPath.find_last_of("\\/:");
+    const std::size_t posName = posSeparator == std::string::npos ? 0 : posSeparator + 1;
+    const std::wstring wsSuffix = L".tmp" + std::to_wstring(number % 1000000);
+    std::wstring wsName = Utf8ToWide(targetPath.substr(posName));
+    const std::size_t nRoom = kMaxNameUnits - wsSuffix.size();
+    if (wsName.size() > nRoom) {
+        std::size_t nCut = nRoom;
+        if (nCut > 0 && wsName[nCut] >= 0xDC00 && wsName[nCut] <= 0xDFFF) {
+            --nCut;
+        }
+        wsName.resize(nCut);
+    }
+    return targetPath.substr(0, posName) + WideToUtf8(wsName + wsSuffix);
+}
+
 }  // namespace
+
+std::string RegularFileProblem(const std::string& path) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(PathOf(path), ec);
+    if (status.type() == fs::file_type::not_found) {
+        return "no such file";
+    }
+    if (ec) {
+        return "cannot be read: " + ec.message();
+    }
+    if (fs::is_directory(status)) {
+        return "is a directory, not a file";
+    }
+    if (!fs::is_regular_file(status)) {
+        return "is not a regular file";
+    }
+    return std::string();
+}
+
+std::string ReadRegularFile(const std::string& path, std::uintmax_t maxSize, std::string* content) {
+    const std::string strProblem = RegularFileProblem(path);
+    if (!strProblem.empty()) {
+        return strProblem;
+    }
+    const int descriptor = _wopen(PathOf(path).c_str(), _O_RDONLY | _O_BINARY);
+    if (descriptor < 0) {
+        return "cannot be read: " + ErrnoText(errno);
+    }
+    const std::string strReason = ReadDescriptor(descriptor, maxSize, content);
+    _close(descriptor);
+    return strReason;
+}
+
+std::string ReadDescriptor(int descriptor, std::uintmax_t maxSize, std::string* content) {
+    const long long nSize = _filelengthi64(descriptor);
+    if (nSize >= 0 && static_cast<std::uintmax_t>(nSize) > maxSize) {
+        return TooLargeProblem(static_cast<std::uintmax_t>(nSize), maxSize);
+    }
+    content->clear();
+    std::string strReason;
+    char buffer[64 * 1024];
+    for (;;) {
+        const int nRead = _read(descriptor, buffer, sizeof buffer);
+        if (nRead < 0) {
+            strReason = "cannot be read: " + ErrnoText(errno);
+            break;
+        }
+        if (nRead == 0) {
+            break;
+        }
+        content->append(buffer, static_cast<std::size_t>(nRead));
+        if (content->size() > maxSize) {
+            strReason = TooLargeProblem(content->size(), maxSize);
+            break;
+        }
+    }
+    if (!strReason.empty()) {
+        content->clear();
+    }
+    return strReason;
+}
 
 bool WriteToDescriptor(int descriptor, const char* data, std::size_t size, std::string* error) {
     while (size > 0) {
@@ -65,12 +148,17 @@ bool OutputFile::Open(const std::string& path, std::string* error) {
     m_targetPath = path;
     std::random_device randomDevice;
     for (;;) {
-        const std::string strCandidate = path + ".tmp" + std::to_string(randomDevice() % 1000000);
+        const std::string strCandidate = TemporaryName(path, randomDevice());
         m_descriptor = _wopen(PathOf(strCandidate).c_str(),
                               _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
         if (m_descriptor >= 0) {
             m_temporaryPath = strCandidate;
             return true;
+        }
+        if (errno == EACCES) {
+            return Fail(
+                UnwritableDirectoryReason(ErrnoText(errno), PathOf(path).parent_path().u8string()),
+                error);
         }
         if (errno != EEXIST) {
             return Fail(ErrnoText(errno), error);
