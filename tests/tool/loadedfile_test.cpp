@@ -30,8 +30,7 @@ TEST(LoadedFile, CheckAndPreviewTellTheKindAlike) {
         {"payload not a string", "{\"Velmora\": 1}", tool::DocumentKind::ConfigFile, false},
         {"byte-order mark", "\xEF\xBB\xBF{\"Velmora\": \"" + payload + "\"}",
          tool::DocumentKind::ConfigFile, false},
-        {"plain settings", testsupport::kWorkedExampleSettings, tool::DocumentKind::Settings,
-         true},
+        {"plain settings", testsupport::kWorkedExampleSettings, tool::DocumentKind::Settings, true},
         {"empty object", "{}", tool::DocumentKind::Settings, false},
         {"no JSON", "Velmora", tool::DocumentKind::Settings, false},
     };

@@ -20,8 +20,10 @@ namespace {
 
 // The shell's status for a command it cannot find or run.
 constexpr int kNotRunnable = 127;
-// Passes over the directory before a removal that meets new entries each time gives up.
+// Passes over the directory before a removal that meets new entries each time gives up, and
+// the entries one pass may meet: a process that keeps writing there must not hold the tool.
 constexpr int kRemovalPasses = 3;
+constexpr int kEntriesPerPass = 10000;
 
 // What a signal removes, kept where the handler can read it without a call that could block
 // or allocate.
@@ -91,9 +93,9 @@ std::string RootProblem(const std::string& root) {
     return std::string();
 }
 
-// Removes everything in the directory that descriptor holds, but the entry keep; false when
-// something stays.
-bool RemoveEntries(int descriptor, const char* keep) {
+// Removes everything in the directory that descriptor holds, but the entry keep, meeting at
+// most *budget entries on the way; false when something stays.
+bool RemoveEntries(int descriptor, const char* keep, int* budget) {
     const int listed = dup(descriptor);
     DIR* directory = listed >= 0 ? fdopendir(listed) : nullptr;
     if (directory == nullptr) {
@@ -105,6 +107,11 @@ bool RemoveEntries(int descriptor, const char* keep) {
     rewinddir(directory);
     bool bRemoved = true;
     while (const dirent* entry = readdir(directory)) {
+        if (--*budget < 0) {
+            errno = ENOTEMPTY;
+            bRemoved = false;
+            break;
+        }
         const char* szName = entry->d_name;
         if (std::strcmp(szName, ".") == 0 || std::strcmp(szName, "..") == 0 ||
             (keep != nullptr && std::strcmp(szName, keep) == 0)) {
@@ -117,7 +124,7 @@ bool RemoveEntries(int descriptor, const char* keep) {
         // a link.
         const int inner =
             openat(descriptor, szName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const bool bEmptied = inner >= 0 && RemoveEntries(inner, nullptr);
+        const bool bEmptied = inner >= 0 && RemoveEntries(inner, nullptr, budget);
         if (inner >= 0) {
             close(inner);
         }
@@ -302,7 +309,8 @@ std::string PlainTextFile::Keep() {
 }
 
 void PlainTextFile::RemoveLeftovers() {
-    RemoveEntries(m_held->descriptor, m_name.c_str());
+    int iBudget = kEntriesPerPass;
+    RemoveEntries(m_held->descriptor, m_name.c_str(), &iBudget);
 }
 
 bool PlainTextFile::Remove(std::string* error) {
@@ -313,7 +321,8 @@ bool PlainTextFile::Remove(std::string* error) {
     bool bRemoved = false;
     int iError = 0;
     for (int pass = 0; pass < kRemovalPasses && !bRemoved; ++pass) {
-        bRemoved = RemoveEntries(m_held->descriptor, nullptr);
+        int iBudget = kEntriesPerPass;
+        bRemoved = RemoveEntries(m_held->descriptor, nullptr, &iBudget);
         struct stat status;
         // The name goes only while it still names the directory made.
         if (bRemoved && lstat(m_directory.c_str(), &status) == 0 &&
