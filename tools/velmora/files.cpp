@@ -67,6 +67,23 @@ bool WriteOutputFile(const std::string& path, const std::string& content, std::s
     return file.Open(path, error) && file.Write(content, error) && file.Commit(error);
 }
 
+bool WriteOutputFile(const std::string& path, const std::function<void(std::ostream&)>& write,
+                     std::string* error) {
+    OutputFile file;
+    if (!file.Open(path, error)) {
+        return false;
+    }
+    DescriptorBuffer buffer(file.Descriptor());
+    std::ostream out(&buffer);
+    write(out);
+    if (!out.flush()) {
+        *error = path + ": cannot be written: " +
+                 (buffer.Failure().empty() ? std::string("the stream failed") : buffer.Failure());
+        return false;
+    }
+    return file.Commit(error);
+}
+
 DescriptorBuffer::DescriptorBuffer(int descriptor) : m_descriptor(descriptor) {
     setp(m_buffer, m_buffer + kBufferSize);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -62,6 +63,8 @@ public:
     bool Open(const std::string& path, std::string* error);
     bool Write(const std::string& content, std::string* error);
     bool Commit(std::string* error);
+    // The open file's descriptor, to write through a DescriptorBuffer.
+    int Descriptor() const { return m_descriptor; }
 
 private:
     void Discard();
@@ -79,6 +82,10 @@ std::string UnwritableDirectoryReason(const std::string& reason, const std::stri
 
 // Open, Write and Commit in one.
 bool WriteOutputFile(const std::string& path, const std::string& content, std::string* error);
+// The same for output made as it is written: write gets a stream over the open file, whose
+// every write is checked.
+bool WriteOutputFile(const std::string& path, const std::function<void(std::ostream&)>& write,
+                     std::string* error);
 
 // Writes all of data to an open descriptor, through partial writes and interruptions; false,
 // with *error saying why, when a write fails or writes nothing.
