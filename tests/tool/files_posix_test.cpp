@@ -316,4 +316,22 @@ TEST(OutputFilePosix, AnUnwritableDirectoryIsNamedAsTheReason) {
     EXPECT_EQ(directory.ReadFile("locked/out.json"), "old");
 }
 
+// A new file of decrypted settings is the user's alone, whatever the umask; a new configuration
+// (encrypted) gets what the umask leaves, as any created file.
+TEST(OutputFilePosix, ANewFileOfDecryptedSettingsIsPrivate) {
+    testsupport::TempDir directory;
+    directory.WriteFile("settings.json", "{\"Domain\": \"https://www.example.com\"}\n");
+    const std::string strTool = tooltest::ShellQuote(VELMORA_TOOL_PATH);
+    const std::string strCommand =
+        "umask 022 && " + strTool + " encrypt --force " +
+        tooltest::ShellQuote(directory.Path("settings.json").string()) + " -o " +
+        tooltest::ShellQuote(directory.Path("QNConfig.json").string()) + " && " + strTool +
+        " decrypt " + tooltest::ShellQuote(directory.Path("QNConfig.json").string()) + " -o " +
+        tooltest::ShellQuote(directory.Path("plain.json").string()) + " 2>/dev/null";
+    ASSERT_EQ(std::system(strCommand.c_str()), 0);
+    EXPECT_EQ(ModeOf(directory.Path("QNConfig.json")), 0644u);
+    EXPECT_EQ(ModeOf(directory.Path("plain.json")), 0600u);
+    EXPECT_EQ(directory.ReadFile("plain.json"), directory.ReadFile("settings.json"));
+}
+
 }  // namespace

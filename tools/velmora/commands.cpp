@@ -275,7 +275,16 @@ int RunDecrypt(const std::string& configPath, const std::string& outputPath, Str
     if (!DecryptedSettings(configPath, report, &strSettings, streams)) {
         return kExitFailure;
     }
-    return Emit(outputPath, strSettings, streams);
+    if (outputPath.empty()) {
+        return Emit(outputPath, strSettings, streams);
+    }
+    // The decrypted settings are a secret: a new file of them is the user's alone.
+    std::string strError;
+    if (!WriteOutputFile(outputPath, strSettings, &strError, NewFileMode::OwnerOnly)) {
+        streams.err << "velmora: " << strError << "\n";
+        return kExitFailure;
+    }
+    return kExitSuccess;
 }
 
 int RunCheck(const std::string& path, Streams streams, const std::string& format) {

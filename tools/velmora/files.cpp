@@ -62,9 +62,10 @@ std::string UnwritableDirectoryReason(const std::string& reason, const std::stri
            "target, so that the target is replaced whole or not at all)";
 }
 
-bool WriteOutputFile(const std::string& path, const std::string& content, std::string* error) {
+bool WriteOutputFile(const std::string& path, const std::string& content, std::string* error,
+                     NewFileMode newFileMode) {
     OutputFile file;
-    return file.Open(path, error) && file.Write(content, error) && file.Commit(error);
+    return file.Open(path, error, newFileMode) && file.Write(content, error) && file.Commit(error);
 }
 
 bool WriteOutputFile(const std::string& path, const std::function<void(std::ostream&)>& write,

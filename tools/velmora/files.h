@@ -43,6 +43,11 @@ std::string TooLargeProblem(std::uintmax_t size, std::uintmax_t maxSize);
 // refuses, and a binary file (one holding a NUL byte).
 FileContent ReadTextFile(const std::string& path);
 
+// The permissions of an output file that is not there yet: those the umask leaves, as any
+// created file gets them, or only the owner's, for a file that holds a secret (the decrypted
+// settings). A file that exists keeps its own. On Windows the directory's access list decides.
+enum class NewFileMode { FromUmask, OwnerOnly };
+
 // An output file of the tool, written in three steps. A regular file, or a name that is not
 // there yet, is written whole or not at all: into a temporary file beside it (beside a
 // symbolic link's final target, so that the link stays a link), which replaces it with the
@@ -60,7 +65,8 @@ public:
 
     // Each step returns false, with *error naming the path and saying why, when it fails;
     // the target is then as it was.
-    bool Open(const std::string& path, std::string* error);
+    bool Open(const std::string& path, std::string* error,
+              NewFileMode newFileMode = NewFileMode::FromUmask);
     bool Write(const std::string& content, std::string* error);
     bool Commit(std::string* error);
     // The open file's descriptor, to write through a DescriptorBuffer.
@@ -81,7 +87,8 @@ private:
 std::string UnwritableDirectoryReason(const std::string& reason, const std::string& directory);
 
 // Open, Write and Commit in one.
-bool WriteOutputFile(const std::string& path, const std::string& content, std::string* error);
+bool WriteOutputFile(const std::string& path, const std::string& content, std::string* error,
+                     NewFileMode newFileMode = NewFileMode::FromUmask);
 // The same for output made as it is written: write gets a stream over the open file, whose
 // every write is checked.
 bool WriteOutputFile(const std::string& path, const std::function<void(std::ostream&)>& write,

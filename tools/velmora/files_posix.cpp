@@ -272,7 +272,7 @@ bool WriteToDescriptor(int descriptor, const char* data, std::size_t size, std::
     return true;
 }
 
-bool OutputFile::Open(const std::string& path, std::string* error) {
+bool OutputFile::Open(const std::string& path, std::string* error, NewFileMode newFileMode) {
     Discard();
     m_path = path;
     Target target;
@@ -320,7 +320,7 @@ bool OutputFile::Open(const std::string& path, std::string* error) {
         g_cleanup.Install(RemoveTemporaryAndReraise);
         break;
     }
-    mode_t mode = CreationMode();
+    mode_t mode = newFileMode == NewFileMode::OwnerOnly ? 0600 : CreationMode();
     if (target.exists) {
         // Ownership first: changing it clears the set-user-ID bits that the mode then restores.
         // Only root may give a file away: for everyone else it stays their own.

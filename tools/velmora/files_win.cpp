@@ -124,7 +124,7 @@ bool WriteToDescriptor(int descriptor, const char* data, std::size_t size, std::
     return true;
 }
 
-bool OutputFile::Open(const std::string& path, std::string* error) {
+bool OutputFile::Open(const std::string& path, std::string* error, NewFileMode) {
     Discard();
     m_path = path;
     std::error_code ec;
