@@ -198,12 +198,14 @@ TEST(OutputFilePosix, TheTemporaryFileIsNeverOpenToOthers) {
     directory.WriteFile("secret.json", "old");
     ASSERT_EQ(chmod(directory.Path("secret.json").c_str(), 0600), 0);
     const std::string strLog = directory.Path("strace.log").string();
-    // With no umask a file made with 0666 would be open to everyone.
+    // With no umask a file made with 0666 would be open to everyone. LeakSanitizer cannot
+    // work under a tracer.
     const std::string strCommand =
-        "umask 0 && strace -f -e trace=openat,fchmod,write -o " + tooltest::ShellQuote(strLog) +
-        " " + tooltest::ShellQuote(VELMORA_TOOL_PATH) + " encrypt --force " +
-        tooltest::ShellQuote(directory.Path("settings.json").string()) + " -o " +
-        tooltest::ShellQuote(directory.Path("secret.json").string()) +
+        "umask 0 && ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -e "
+        "trace=openat,fchmod,write -o " +
+        tooltest::ShellQuote(strLog) + " " + tooltest::ShellQuote(VELMORA_TOOL_PATH) +
+        " encrypt --force " + tooltest::ShellQuote(directory.Path("settings.json").string()) +
+        " -o " + tooltest::ShellQuote(directory.Path("secret.json").string()) +
         " >/dev/null 2>&1 </dev/null";
     ASSERT_EQ(std::system(strCommand.c_str()), 0) << strCommand;
     std::istringstream log(tooltest::ReadAll(strLog));

@@ -48,7 +48,11 @@ long PeakKilobytes(const std::vector<std::string>& arguments, int expectedStatus
         dup2(null, 2);
         // The sanitizer's quarantine keeps what is freed on purpose; here it would only hide
         // whether the tool keeps it.
-        setenv("ASAN_OPTIONS", "quarantine_size_mb=0:detect_leaks=0", 1);
+        const char* szOptions = std::getenv("ASAN_OPTIONS");
+        const std::string strOptions =
+            (szOptions != nullptr && *szOptions != '\0' ? std::string(szOptions) + ":" : "") +
+            "quarantine_size_mb=0";
+        setenv("ASAN_OPTIONS", strOptions.c_str(), 1);
         execv(argv[0], const_cast<char* const*>(argv.data()));
         _exit(127);
     }
