@@ -56,6 +56,21 @@ bool OutputFile::Write(const std::string& content, std::string* error) {
     return true;
 }
 
+std::string TemporaryFileName(const std::string& name, unsigned number) {
+    constexpr std::size_t kMaxNameBytes = 255;
+    const std::string strSuffix = ".tmp" + std::to_string(number % 1000000);
+    std::string strName = name;
+    const std::size_t nRoom = kMaxNameBytes - strSuffix.size();
+    if (strName.size() > nRoom) {
+        std::size_t nCut = nRoom;
+        while (nCut > 0 && (static_cast<unsigned char>(strName[nCut]) & 0xC0) == 0x80) {
+            --nCut;
+        }
+        strName.resize(nCut);
+    }
+    return strName + strSuffix;
+}
+
 std::string UnwritableDirectoryReason(const std::string& reason, const std::string& directory) {
     return reason + " (the directory " + directory +
            " is not writable: -o writes a new file beside the target and renames it over the "

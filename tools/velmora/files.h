@@ -86,6 +86,13 @@ private:
 // whole, by renaming a new one over it, and so needs to write the directory, not only the file.
 std::string UnwritableDirectoryReason(const std::string& reason, const std::string& directory);
 
+// The name of an output's temporary file beside the target named name: the name, cut where
+// needed, and a random suffix from number. It fits wherever name fits: within 255 bytes of
+// UTF-8, as Linux counts, which also keeps it within 255 UTF-16 units, as Windows counts (a
+// unit takes at least one byte), and within what Wine's host takes. Never cut inside a
+// character.
+std::string TemporaryFileName(const std::string& name, unsigned number);
+
 // Open, Write and Commit in one.
 bool WriteOutputFile(const std::string& path, const std::string& content, std::string* error,
                      NewFileMode newFileMode = NewFileMode::FromUmask);

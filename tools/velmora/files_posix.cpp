@@ -70,21 +70,10 @@ bool IsPlantedLink(const std::string& link, const struct stat& linkStatus) {
            linkStatus.st_uid != directoryStatus.st_uid;
 }
 
-// A temporary name beside the target's that fits wherever the target's name fits: the
-// target's name, cut where needed (never inside a UTF-8 sequence), and a random suffix.
+// A temporary name beside the target's.
 std::string TemporaryName(const std::string& targetPath, unsigned number) {
     const std::size_t posName = targetPath.rfind('/') + 1;
-    const std::string strSuffix = ".tmp" + std::to_string(number % 1000000);
-    std::string strName = targetPath.substr(posName);
-    const std::size_t nRoom = NAME_MAX > strSuffix.size() ? NAME_MAX - strSuffix.size() : 0;
-    if (strName.size() > nRoom) {
-        std::size_t nCut = nRoom;
-        while (nCut > 0 && (static_cast<unsigned char>(strName[nCut]) & 0xC0) == 0x80) {
-            --nCut;
-        }
-        strName.resize(nCut);
-    }
-    return targetPath.substr(0, posName) + strName + strSuffix;
+    return targetPath.substr(0, posName) + TemporaryFileName(targetPath.substr(posName), number);
 }
 
 // The permissions a new file gets from the umask, which can only be read by setting it.

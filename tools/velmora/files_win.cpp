@@ -11,7 +11,6 @@
 #include <random>
 
 #include "files.h"
-#include "public/textconversion.h"
 
 namespace tool {
 namespace fs = std::filesystem;
@@ -22,25 +21,11 @@ std::string ErrnoText(int error) {
     return error != 0 ? std::strerror(error) : "unknown error";
 }
 
-// The longest file name, in UTF-16 units, that Windows file systems take.
-constexpr std::size_t kMaxNameUnits = 255;
-
-// A temporary name beside the target's that fits wherever the target's name fits: the
-// target's name, cut where needed (never inside a surrogate pair), and a random suffix.
+// A temporary name beside the target's.
 std::string TemporaryName(const std::string& targetPath, unsigned number) {
     const std::size_t posSeparator = targetPath.find_last_of("\\/:");
     const std::size_t posName = posSeparator == std::string::npos ? 0 : posSeparator + 1;
-    const std::wstring wsSuffix = L".tmp" + std::to_wstring(number % 1000000);
-    std::wstring wsName = Utf8ToWide(targetPath.substr(posName));
-    const std::size_t nRoom = kMaxNameUnits - wsSuffix.size();
-    if (wsName.size() > nRoom) {
-        std::size_t nCut = nRoom;
-        if (nCut > 0 && wsName[nCut] >= 0xDC00 && wsName[nCut] <= 0xDFFF) {
-            --nCut;
-        }
-        wsName.resize(nCut);
-    }
-    return targetPath.substr(0, posName) + WideToUtf8(wsName + wsSuffix);
+    return targetPath.substr(0, posName) + TemporaryFileName(targetPath.substr(posName), number);
 }
 
 }  // namespace
