@@ -157,4 +157,37 @@ TEST_F(EditBothLanes, AnEditThatCannotBeSavedIsKept) {
     fs::remove_all(fs::u8path(strKept).parent_path(), ec);
 }
 
+// On Windows a file that another program holds open keeps its name: the write-back, a rename
+// over it, fails, and the edit is kept. Where an open file does not keep its name, the test has
+// nothing to show.
+TEST_F(EditBothLanes, AnEditOverAFileHeldOpenIsKept) {
+    m_files.WriteFile("probe.json", "new");
+    m_files.WriteFile("held.json", "held");
+    std::ifstream heldProbe(m_files.Path("held.json"), std::ios::binary);
+    std::error_code ecProbe;
+    fs::rename(m_files.Path("probe.json"), m_files.Path("held.json"), ecProbe);
+    heldProbe.close();
+    if (!ecProbe) {
+        GTEST_SKIP() << "an open file does not keep its name here";
+    }
+    const std::string strConfig = Config("editor:change");
+    const std::string strBefore = m_files.ReadFile("QNConfig.json");
+    std::ifstream held(fs::u8path(strConfig), std::ios::binary);
+    const Outcome outcome = Velmora({"edit", strConfig});
+    held.close();
+    EXPECT_EQ(outcome.status, 1) << outcome.err;
+    EXPECT_NE(outcome.err.find(strConfig + ": cannot be written: "), std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(m_files.ReadFile("QNConfig.json"), strBefore);
+    const std::string strKept = KeptPath(outcome.err);
+    ASSERT_FALSE(strKept.empty()) << outcome.err;
+    std::ifstream kept(fs::u8path(strKept), std::ios::binary);
+    const std::string strEdited((std::istreambuf_iterator<char>(kept)),
+                                std::istreambuf_iterator<char>());
+    kept.close();
+    EXPECT_NE(strEdited.find("editor:changed "), std::string::npos) << strEdited;
+    std::error_code ec;
+    fs::remove_all(fs::u8path(strKept).parent_path(), ec);
+}
+
 }  // namespace
