@@ -40,6 +40,7 @@
 #include "public/textconversion.h"
 #include "public/util/common.h"
 #include "rapidjson/document.h"
+#include "spawn_bench.h"
 #include "velmora/payloadsettings.h"
 
 namespace {
@@ -700,6 +701,7 @@ void RegisterAll() {
             ->Unit(benchmark::kMillisecond);
     }
     RegisterCheckGrowth();
+    spawnbench::RegisterSpawnBenchmarks();
     for (const std::size_t nSize : {kMiB, 256 * kMiB}) {
         RegisterBenchmark(
             ("growth/version-read-elf-host/" + std::to_string(nSize / kMiB) + "MiB").c_str(),

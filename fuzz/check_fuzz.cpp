@@ -1,6 +1,7 @@
 // The tool's checker on any file: findings in the order of their positions, each at a real
-// line and column, one report line each; it tells the kind of the file as preview does; and a
-// file it passes without errors is one the library loads with a web domain.
+// line and column, one report line each; it tells the kind of the file as preview does, and
+// whether it has errors as preview's note does; and a file it passes without errors is one the
+// library loads with a web domain.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "check.h"
+#include "findingsreport.h"
 #include "fuzz/fuzzsupport.h"
 #include "loadedfile.h"
 #include "textmatch.h"
@@ -47,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // check and preview tell the kind of every file alike.
     const tool::LoadedFile source = tool::LoadFile(strContent);
     Require(source.kind == result.kind);
+    // preview's and diff's note, which stops at the first error, answers as the whole check.
+    Require(tool::HasErrors(strContent, source) == tool::HasErrors(result.findings));
     // Without errors the domain opens as a page: a web address, or a "www." one, which
     // Windows opens as http:// (a warning, since the Linux opener does not).
     if (!tool::HasErrors(result.findings)) {

@@ -1,7 +1,8 @@
 // Arbitrary files through the version-resource reader and the package-note reader: whatever
-// they find lies inside the bytes they were given, and the values a version query asks for lie
-// inside the block. Files in which a version is found also go through the file-level calls and
-// the version text, as a file on disk.
+// they find lies inside the bytes they were given, the values a version query asks for lie
+// inside the block, and neither reader asks for more than its budget of bytes and requests. Files
+// in which a version is found also go through the file-level calls and the version text, as a file
+// on disk.
 #include <unistd.h>
 
 #include <cstddef>
@@ -71,13 +72,32 @@ void CheckFileLevel(const std::uint8_t* data, std::size_t size) {
     }
 }
 
+// Bytes in memory that count what the readers ask of them.
+class CountedBytes : public platform::MemoryBytes {
+public:
+    using MemoryBytes::MemoryBytes;
+
+    bool Read(std::uint64_t offset, void* out, std::size_t length) override {
+        bytes += length;
+        ++requests;
+        return MemoryBytes::Read(offset, out, length);
+    }
+
+    std::uint64_t bytes = 0;
+    std::uint64_t requests = 0;
+};
+
 // A file that the note reader finds a version in must also give it through the version calls.
 void CheckPackageNote(const std::uint8_t* data, std::size_t size) {
-    platform::MemoryBytes bytes(data, size);
-    platform::pe::VersionNumbers version{};
-    if (!platform::elf::FindPackageVersion(bytes, &version)) {
+    CountedBytes bytes(data, size);
+    const platform::elf::PackageVersionRead read = platform::elf::ReadPackageVersion(bytes);
+    // The identification bytes are read before the budget starts.
+    Require(bytes.requests <= platform::elf::kVersionReadRequests + 1);
+    Require(bytes.bytes <= platform::elf::kVersionReadBytes + 16);
+    if (read.outcome != platform::elf::PackageVersionOutcome::Found) {
         return;
     }
+    const platform::pe::VersionNumbers version = read.version;
     CheckFileLevel(data, size);
     std::wstring wsExpected;
     for (const std::uint16_t number : version) {
@@ -100,7 +120,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     platform::pe::VersionBlockLocation location;
-    if (!platform::pe::FindVersionBlock(data, size, &location)) {
+    CountedBytes image(data, size);
+    const bool found = platform::pe::FindVersionBlock(image, &location);
+    Require(image.requests <= platform::pe::kVersionBlockSearchRequests);
+    if (!found) {
         CheckPackageNote(data, size);
         return 0;
     }

@@ -6,11 +6,13 @@ namespace {
 
 // Bounds-checked little-endian reads from the window [base, base + size) of a byte source: a
 // read that does not fit fails instead of reaching outside the window. Offsets are 64-bit so
-// that no sum of 32-bit fields from the file can wrap.
+// that no sum of 32-bit fields from the file can wrap. A reader given a budget of requests,
+// which readers of one search share, fails every read once it is spent.
 class ByteReader {
 public:
-    ByteReader(ByteSource& source, std::uint64_t base, std::uint64_t size)
-        : m_source(source), m_base(base), m_size(size) {}
+    ByteReader(ByteSource& source, std::uint64_t base, std::uint64_t size,
+               std::uint64_t* requests = nullptr)
+        : m_source(source), m_base(base), m_size(size), m_requests(requests) {}
 
     std::uint64_t Size() const { return m_size; }
 
@@ -20,6 +22,12 @@ public:
 
     bool U16(std::uint64_t offset, std::uint16_t* value) const {
         std::uint8_t bytes[2];
+        if (m_requests != nullptr) {
+            if (*m_requests == 0) {
+                return false;
+            }
+            --*m_requests;
+        }
         if (!Fits(offset, 2) || !m_source.Read(m_base + offset, bytes, 2)) {
             return false;
         }
@@ -41,6 +49,7 @@ private:
     ByteSource& m_source;
     std::uint64_t m_base;
     std::uint64_t m_size;
+    std::uint64_t* m_requests;
 };
 
 constexpr std::uint16_t kDosSignature = 0x5A4D;     // "MZ"
@@ -235,7 +244,8 @@ bool FindChild(const ByteReader& block, const Node& parent, const std::wstring& 
 }  // namespace
 
 bool FindVersionBlock(ByteSource& image, VersionBlockLocation* location) {
-    const ByteReader file(image, 0, image.Size());
+    std::uint64_t requests = kVersionBlockSearchRequests;
+    const ByteReader file(image, 0, image.Size(), &requests);
     std::uint16_t dosSignature = 0;
     std::uint32_t peOffset = 0;
     std::uint32_t peSignature = 0;
@@ -277,7 +287,7 @@ bool FindVersionBlock(ByteSource& image, VersionBlockLocation* location) {
     }
     // The directory tree addresses everything relative to its own start and may fill the rest
     // of its section.
-    const ByteReader resources(image, resourceOffset, resourceAvailable);
+    const ByteReader resources(image, resourceOffset, resourceAvailable, &requests);
     std::uint32_t namesDirectory = 0;
     std::uint32_t languagesDirectory = 0;
     std::uint32_t dataEntry = 0;

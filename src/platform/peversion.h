@@ -32,7 +32,9 @@ struct VersionBlockLocation {
 bool FindVersionBlock(const std::uint8_t* image, std::size_t imageSize,
                       VersionBlockLocation* location);
 // The same over a source read on demand: only the headers, the section table and the resource
-// directory are read, however large the image.
+// directory are read, however large the image, and within one budget of requests for the
+// whole search, whatever the section table and the directories claim.
+constexpr std::uint64_t kVersionBlockSearchRequests = 1u << 18;
 bool FindVersionBlock(ByteSource& image, VersionBlockLocation* location);
 
 // One value of a version block.

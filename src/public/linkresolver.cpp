@@ -1,7 +1,10 @@
 #include "public/linkresolver.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
+#include "base/debugassert.h"
 #include "platform/platform.h"
 #include "public/settingsformat.h"
 #include "public/textconversion.h"
@@ -44,7 +47,29 @@ LinkAddress LinkResolver::Resolve(const std::string& language, QNCommon::tagQNPr
                                    "&v=" + strVersion};
 }
 
+namespace {
+
+// Whether an address starts with a URI scheme and its colon (a letter, then letters, digits,
+// "+", "-" or "."). One letter is a drive ("C:\\x"), not a scheme: a local path, like
+// "/go?pid=0&a=dp&v=" composed from no settings, would have the shell open a file.
+bool HasScheme(const std::string& address) {
+    auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    auto isSchemeCharacter = [&isLetter](char c) {
+        return isLetter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+    };
+    const std::string::size_type colon = address.find(':');
+    return colon != std::string::npos && colon >= 2 && isLetter(address[0]) &&
+           std::all_of(address.begin() + 1, address.begin() + static_cast<std::ptrdiff_t>(colon),
+                       isSchemeCharacter);
+}
+
+}  // namespace
+
 bool OpenInShell(const std::string& address) {
+    VELMORA_ASSERT(HasScheme(address));
+    if (!HasScheme(address)) {
+        return false;
+    }
     const std::wstring wsAddress = Utf8ToWide(address);
     // ShellExecuteW reports success with a value above 32.
     return reinterpret_cast<std::intptr_t>(

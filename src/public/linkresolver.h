@@ -43,7 +43,8 @@ private:
     const AgentConfig& m_settings;
 };
 
-// Hands an address to the shell as OpenLink does; true when the shell took it.
+// Hands an address to the shell as OpenLink does; true when the shell took it. An address
+// without a URI scheme is never handed over (the debug assertion, then false).
 bool OpenInShell(const std::string& address);
 
 #endif  // VELMORA_PUBLIC_LINKRESOLVER_H

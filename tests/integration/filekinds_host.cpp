@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     answers += std::string("GetHomeForShow: ") + (bCopied ? "true " : "false ") + home + "\n";
     links->OpenLink(QNCommon::LinkProduct, nullptr);
     for (const hostenv::OpenCall& call :
-         hostenv::WaitForOpenCalls(1, std::chrono::milliseconds(10000))) {
+         hostenv::WaitForOpenCalls(1, std::chrono::milliseconds(5000))) {
         answers += "OpenLink(Product): " + call.address + "\n";
     }
     answers += "peak memory growth: " + std::to_string(peakGrowth) + "\n";

@@ -1,6 +1,7 @@
 // Whatever QNConfig.json beside the host is, the first call returns: only a regular file of at
-// most the ceiling is read, anything else loads nothing, and memory stays within a few times
-// the ceiling. Each case runs a host of its own, since the settings are read once per process.
+// most the ceiling on a storage file system is read, anything else loads nothing and opens
+// nothing, and memory stays within a few times the ceiling. Each case runs a host of its own,
+// since the settings are read once per process.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,8 +12,9 @@
 #include <string>
 
 #include "integration/hostenv.h"
+#include "integration/schemedexample.h"
+#include "platform/platform.h"
 #include "public/agentconfig.h"
-#include "support/workedexample.h"
 
 namespace {
 
@@ -28,6 +30,8 @@ enum class Kind {
     FifoWithSilentWriter,
     LinkToZeroDevice,
     ZeroDeviceNode,
+    LinkToKernelLog,
+    LinkToProcFile,
 };
 
 struct FileCase {
@@ -46,6 +50,10 @@ const FileCase kCases[] = {
     {"FifoWithSilentWriter", Kind::FifoWithSilentWriter, false},
     {"LinkToZeroDevice", Kind::LinkToZeroDevice, false},
     {"ZeroDeviceNode", Kind::ZeroDeviceNode, false},
+    // procfs calls its files regular and of size 0; a read of /proc/kmsg waits for the kernel
+    // log (as root) and drains it.
+    {"LinkToKernelLog", Kind::LinkToKernelLog, false},
+    {"LinkToProcFile", Kind::LinkToProcFile, false},
 };
 
 std::filesystem::path BesideExecutable(const std::string& name) {
@@ -59,26 +67,47 @@ std::string ReadText(const std::filesystem::path& path) {
     return text.str();
 }
 
-// The answers of the worked example's settings, or of no settings at all.
+// The answers of the worked example's settings, or of no settings at all: then no address is
+// composed that the shell could be handed.
 std::string ExpectedAnswers(bool loaded) {
     const std::string version = hostenv::ExpectedHostVersion();
     if (!loaded) {
-        return "GetProductId: 0\nSetLanguage(German): false\nGetHomeForShow: true \n"
-               "OpenLink(Product): /go?pid=0&a=dp&v=" +
-               version + "\n";
+        return "GetProductId: 0\nSetLanguage(German): false\nGetHomeForShow: true \n";
     }
     return "GetProductId: 1001\nSetLanguage(German): true\nGetHomeForShow: true "
-           "linkhost/start-de\nOpenLink(Product): linkhost/go?pid=1002&a=dp&v=" +
+           "https://linkhost/start-de\nOpenLink(Product): https://linkhost/go?pid=1002&a=dp&v=" +
            version + "\n";
+}
+
+bool OnWindows() {
+    return platform::kPathSeparator == L'\\';
+}
+
+// Whether the library's own file calls take the file beside the host for a disk file, which the
+// load would read: asked without reading a byte of it.
+bool IsReadAsADiskFile(const std::string& name) {
+    const std::string path = hostenv::ExecutableDirectory() + name;
+    const std::wstring wsPath(path.begin(), path.end());  // an ASCII path
+    HANDLE file = CreateFileW(wsPath.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const bool isDisk = GetFileType(file) == FILE_TYPE_DISK;
+    CloseHandle(file);
+    return isDisk;
 }
 
 class ConfigFileKinds : public ::testing::TestWithParam<FileCase> {
 protected:
+    // A run ended early may have left a case's file behind, which a write would go through.
+    void SetUp() override { hostenv::RemoveBesideExecutable(kConfigName); }
     void TearDown() override { hostenv::RemoveBesideExecutable(kConfigName); }
 
     // Puts the case's file beside the host; false, with the reason, where it cannot be made.
     bool MakeConfig(Kind kind, std::string* reason) {
-        const std::string config = testsupport::ConfigFile(testsupport::kWorkedExampleSettings);
+        const std::string config = testsupport::ConfigFile(integration::SchemedWorkedExample());
         const std::filesystem::path path = BesideExecutable(kConfigName);
         switch (kind) {
             case Kind::Regular:
@@ -106,6 +135,12 @@ protected:
             case Kind::ZeroDeviceNode:
                 return hostenv::MakeSpecialBesideExecutable(
                     kConfigName, hostenv::SpecialFile::ZeroDeviceNode, reason);
+            case Kind::LinkToKernelLog:
+                return hostenv::MakeSpecialBesideExecutable(
+                    kConfigName, hostenv::SpecialFile::LinkToKernelLog, reason);
+            case Kind::LinkToProcFile:
+                return hostenv::MakeSpecialBesideExecutable(
+                    kConfigName, hostenv::SpecialFile::LinkToProcFile, reason);
         }
         return false;
     }
@@ -113,9 +148,17 @@ protected:
 
 TEST_P(ConfigFileKinds, FirstCallReturnsWithinBoundedMemory) {
     const FileCase& fileCase = GetParam();
+    if (fileCase.kind == Kind::LinkToKernelLog && OnWindows()) {
+        GTEST_SKIP() << "Windows has no procfs, and takes any file of it that Wine shows for a "
+                        "disk file: a host under Wine as root would wait for the kernel log";
+    }
     std::string reason;
     if (!MakeConfig(fileCase.kind, &reason)) {
         GTEST_SKIP() << "cannot make the file on this machine: " << reason;
+    }
+    // A host that read the kernel log would drain it: the refusal is proved before any read.
+    if (fileCase.kind == Kind::LinkToKernelLog) {
+        ASSERT_FALSE(IsReadAsADiskFile(kConfigName)) << "the host would read the kernel log";
     }
     std::unique_ptr<hostenv::SilentWriter> writer;
     if (fileCase.kind == Kind::FifoWithSilentWriter) {

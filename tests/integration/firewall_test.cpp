@@ -12,11 +12,11 @@
 
 #include "integration/failingnew.h"
 #include "integration/hostenv.h"
+#include "integration/schemedexample.h"
 #include "public/jsonallocator.h"
 #include "public/linkmanager.h"
 #include "rapidjson/document.h"
 #include "support/testsupport.h"
-#include "support/workedexample.h"
 #include "velmora/ILinkManager.h"
 
 namespace {
@@ -28,7 +28,7 @@ class ConfigEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         hostenv::WriteBesideExecutable(
-            "QNConfig.json", testsupport::ConfigFile(testsupport::kWorkedExampleSettings));
+            "QNConfig.json", testsupport::ConfigFile(integration::SchemedWorkedExample()));
         hostenv::StartObserving();
     }
 };
@@ -53,8 +53,8 @@ const std::string kNoSettings =
     "GetProductId: 0\nGetHomeForShow: true \nProduct: /go?pid=0&a=dp&v=" +
     hostenv::ExpectedHostVersion() + "\nSetLanguage(German): false";
 const std::string kWorkedExample =
-    "GetProductId: 1001\nGetHomeForShow: true linkhost/start\nProduct: "
-    "linkhost/go?pid=1001&a=dp&v=" +
+    "GetProductId: 1001\nGetHomeForShow: true https://linkhost/start\nProduct: "
+    "https://linkhost/go?pid=1001&a=dp&v=" +
     hostenv::ExpectedHostVersion() + "\nSetLanguage(German): true";
 
 class LinkManagerFirewall : public ::testing::Test {
@@ -188,7 +188,7 @@ TEST_F(LinkManagerFirewall, SlotsThatRunOutOfMemoryAnswerAsFailures) {
              return std::string(bCopied ? "true " : "false ") +
                     (bUntouched ? "untouched" : std::string(home));
          },
-         "true linkhost/start", "false untouched"},
+         "true https://linkhost/start", "false untouched"},
         // An override; the composed address follows below.
         {"OpenLink",
          [](LinkManager& links) {
@@ -219,9 +219,9 @@ TEST_F(LinkManagerFirewall, SlotsThatRunOutOfMemoryAnswerAsFailures) {
         }
     }
     const std::string version = hostenv::ExpectedHostVersion();
-    const std::vector<std::string> expectedOpened = {"linkhost/go?pid=1001&a=dh&v=" + version,
-                                                     "linkhost/go?pid=1001&a=dp&v=" + version,
-                                                     "linkhost/store"};
+    const std::vector<std::string> expectedOpened = {
+        "https://linkhost/go?pid=1001&a=dh&v=" + version,
+        "https://linkhost/go?pid=1001&a=dp&v=" + version, "https://linkhost/store"};
     // Only the runs that went through and this one reached the opener: the failed ones
     // opened nothing.
     links.OpenLink(QNCommon::LinkHome, nullptr);

@@ -56,6 +56,8 @@ enum class SpecialFile {
     Fifo,              // a named pipe
     LinkToZeroDevice,  // a symbolic link to /dev/zero
     ZeroDeviceNode,    // a character device node with the numbers of /dev/zero
+    LinkToKernelLog,   // a symbolic link to /proc/kmsg
+    LinkToProcFile,    // a symbolic link to /proc/self/status
 };
 
 // Makes the file; false, with the reason, where this machine does not allow it.

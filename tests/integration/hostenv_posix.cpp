@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -106,6 +107,11 @@ void StartObserving() {
         throw std::runtime_error("cannot make a temporary directory");
     }
     g_recordDir = pattern;
+    // The records go with the process: the shared temporary directory keeps none of them.
+    std::atexit([] {
+        std::error_code error;
+        std::filesystem::remove_all(g_recordDir, error);
+    });
     mkdir((g_recordDir + "/bin").c_str(), 0755);
     mkdir((g_recordDir + "/calls").c_str(), 0755);
     InstallStandInOpener(g_recordDir);
@@ -197,6 +203,12 @@ bool MakeSpecialBesideExecutable(const std::string& name, SpecialFile kind, std:
             break;
         case SpecialFile::ZeroDeviceNode:
             result = mknod(path.c_str(), S_IFCHR | 0644, makedev(1, 5));
+            break;
+        case SpecialFile::LinkToKernelLog:
+            result = symlink("/proc/kmsg", path.c_str());
+            break;
+        case SpecialFile::LinkToProcFile:
+            result = symlink("/proc/self/status", path.c_str());
             break;
     }
     if (result != 0) {

@@ -265,6 +265,12 @@ bool MakeSpecialBesideExecutable(const std::string& name, SpecialFile kind, std:
             command = "mknod ";
             after = " c 1 5";
             break;
+        case SpecialFile::LinkToKernelLog:
+            command = "ln -s /proc/kmsg ";
+            break;
+        case SpecialFile::LinkToProcFile:
+            command = "ln -s /proc/self/status ";
+            break;
     }
     const int status = RunLinuxCommand(wsPath, command, after);
     if (status != 0) {

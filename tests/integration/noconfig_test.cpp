@@ -1,4 +1,5 @@
-// A host without QNConfig.json still gets a working link manager with empty settings.
+// A host without QNConfig.json still gets a working link manager with empty settings, which
+// opens nothing.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -32,11 +33,15 @@ TEST(LinkManagerWithoutConfig, WorksOnEmptySettings) {
     EXPECT_TRUE(links->GetHomeForShow(buffer, sizeof buffer));
     EXPECT_EQ(buffer[0], '\0');
 
-    links->OpenLink(QNCommon::LinkProduct, nullptr);
-    std::vector<hostenv::OpenCall> calls = hostenv::WaitForOpenCalls(1, milliseconds(5000));
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].address, "/go?pid=0&a=dp&v=" + hostenv::ExpectedHostVersion());
-    EXPECT_TRUE(calls[0].exactHandOver);
+    // Without settings the address would be "/go?pid=0&a=dp&v=...", a local path composed
+    // from nothing: no kind hands anything to the shell. "Nothing" is judged after a generous
+    // wait.
+    for (const QNCommon::tagQNProductLinkType kind :
+         {QNCommon::LinkProduct, QNCommon::LinkHome, QNCommon::LinkBuy}) {
+        links->OpenLink(kind, nullptr);
+    }
+    links->OpenLink(QNCommon::LinkCustom, "Forum");
+    EXPECT_TRUE(hostenv::WaitForOpenCalls(1, milliseconds(5000)).empty());
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "integration/hostenv.h"
-#include "support/workedexample.h"
+#include "integration/schemedexample.h"
 #include "velmora/ILinkManager.h"
 
 namespace {
@@ -21,7 +21,7 @@ class WorkedExampleEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         hostenv::WriteBesideExecutable(
-            "QNConfig.json", testsupport::ConfigFile(testsupport::kWorkedExampleSettings));
+            "QNConfig.json", testsupport::ConfigFile(integration::SchemedWorkedExample()));
         hostenv::StartObserving();
     }
     void TearDown() override { hostenv::RemoveBesideExecutable("QNConfig.json"); }
@@ -63,7 +63,7 @@ std::string Open(tagQNProductLinkType kind, const char* name) {
 TEST(LinkManagerFromHost, StartsWithEnglishAndOneInstance) {
     EXPECT_EQ(Links(), Links());
     EXPECT_EQ(Links()->GetProductId(), 1001);
-    EXPECT_EQ(HomeForShow(), "linkhost/start");
+    EXPECT_EQ(HomeForShow(), "https://linkhost/start");
 }
 
 TEST(LinkManagerFromHost, OpensTheWorkedExample) {
@@ -74,26 +74,31 @@ TEST(LinkManagerFromHost, OpensTheWorkedExample) {
         std::string expected;
     };
     const Row rows[] = {
-        {kEnglish, QNCommon::LinkProduct, nullptr, "linkhost/go?pid=1001&a=dp&v=" + Version()},
-        {kGerman, QNCommon::LinkProduct, nullptr, "linkhost/go?pid=1002&a=dp&v=" + Version()},
-        {kEnglish, QNCommon::LinkBuy, nullptr, "linkhost/store"},
+        {kEnglish, QNCommon::LinkProduct, nullptr,
+         "https://linkhost/go?pid=1001&a=dp&v=" + Version()},
+        {kGerman, QNCommon::LinkProduct, nullptr,
+         "https://linkhost/go?pid=1002&a=dp&v=" + Version()},
+        {kEnglish, QNCommon::LinkBuy, nullptr, "https://linkhost/store"},
         {kGerman, QNCommon::LinkBuy, nullptr, "(nothing)"},
-        {kGerman, QNCommon::LinkHome, nullptr, "linkhost/de"},
-        {kEnglish, QNCommon::LinkHome, nullptr, "linkhost/go?pid=1001&a=dh&v=" + Version()},
-        {kEnglish, QNCommon::LinkCustom, "Forum", "linkhost/go?pid=1001&a=forum&v=" + Version()},
-        {kEnglish, QNCommon::LinkCustom, "Chat", "linkhost/go?pid=1001&&v=" + Version()},
+        {kGerman, QNCommon::LinkHome, nullptr, "https://linkhost/de"},
+        {kEnglish, QNCommon::LinkHome, nullptr, "https://linkhost/go?pid=1001&a=dh&v=" + Version()},
+        {kEnglish, QNCommon::LinkCustom, "Forum",
+         "https://linkhost/go?pid=1001&a=forum&v=" + Version()},
+        {kEnglish, QNCommon::LinkCustom, "Chat", "https://linkhost/go?pid=1001&&v=" + Version()},
         {kEnglish, QNCommon::LinkCustom, nullptr, "(nothing)"},
-        {kEnglish, QNCommon::LinkCustom, "Buy", "linkhost/store"},
+        {kEnglish, QNCommon::LinkCustom, "Buy", "https://linkhost/store"},
         // A built-in kind ignores the name; a larger kind is a custom link too.
-        {kEnglish, QNCommon::LinkSupport, "Forum", "linkhost/go?pid=1001&a=do&v=" + Version()},
+        {kEnglish, QNCommon::LinkSupport, "Forum",
+         "https://linkhost/go?pid=1001&a=do&v=" + Version()},
         {kEnglish, static_cast<tagQNProductLinkType>(1000), "Forum",
-         "linkhost/go?pid=1001&a=forum&v=" + Version()},
-        // Only "Disable" switches a page off; other texts are addresses, opened unchanged.
-        {kEnglish, QNCommon::LinkGuide, nullptr, "disable"},
+         "https://linkhost/go?pid=1001&a=forum&v=" + Version()},
+        // Only "Disable" switches a page off; other texts are addresses, opened unchanged, but
+        // only with a scheme: "disable" would be a file beside the shell's working directory.
+        {kEnglish, QNCommon::LinkGuide, nullptr, "(nothing)"},
         {kEnglish, QNCommon::LinkCustom, "Caf\xc3\xa9",
-         "linkhost/go?pid=1001&a=caf\xc3\xa9 & more&v=" + Version()},
+         "https://linkhost/go?pid=1001&a=caf\xc3\xa9 & more&v=" + Version()},
         // A line separator in an address reaches the shell as a line feed.
-        {kEnglish, QNCommon::LinkCustom, "Lines", "linkhost/a\nb"},
+        {kEnglish, QNCommon::LinkCustom, "Lines", "https://linkhost/a\nb"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::Message() << "lcid " << row.lcid << ", kind " << row.kind
@@ -106,7 +111,7 @@ TEST(LinkManagerFromHost, OpensTheWorkedExample) {
 TEST(LinkManagerFromHost, SelectsOnlyConfiguredLanguages) {
     ASSERT_TRUE(Links()->SetLanguage(kGerman));
     EXPECT_EQ(Links()->GetProductId(), 1002);
-    EXPECT_EQ(HomeForShow(), "linkhost/start-de");
+    EXPECT_EQ(HomeForShow(), "https://linkhost/start-de");
 
     // French has no product id: the selection stays German.
     EXPECT_FALSE(Links()->SetLanguage(0x040C));
@@ -116,13 +121,13 @@ TEST(LinkManagerFromHost, SelectsOnlyConfiguredLanguages) {
     for (QNCommon::LinkLcid lcid : {0x0409u, 0x0809u, 0x0009u}) {
         EXPECT_TRUE(Links()->SetLanguage(lcid)) << lcid;
         EXPECT_EQ(Links()->GetProductId(), 1001);
-        EXPECT_EQ(HomeForShow(), "linkhost/start");
+        EXPECT_EQ(HomeForShow(), "https://linkhost/start");
     }
 }
 
 TEST(LinkManagerFromHost, HomeForShowNeedsRoomForTheTerminator) {
     ASSERT_TRUE(Links()->SetLanguage(kEnglish));
-    const std::string text = "linkhost/start";
+    const std::string text = "https://linkhost/start";
     char buffer[32];
     std::memset(buffer, 'x', sizeof buffer);
     EXPECT_FALSE(Links()->GetHomeForShow(buffer, static_cast<unsigned>(text.size())));

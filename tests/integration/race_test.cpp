@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "integration/hostenv.h"
-#include "support/workedexample.h"
+#include "integration/schemedexample.h"
 #include "velmora/ILinkManager.h"
 
 namespace {
 
 TEST(LinkManagerRace, OneInstanceOneRead) {
     hostenv::WriteBesideExecutable("QNConfig.json",
-                                   testsupport::ConfigFile(testsupport::kWorkedExampleSettings));
+                                   testsupport::ConfigFile(integration::SchemedWorkedExample()));
     hostenv::StartObserving();
 
     constexpr int kThreads = 16;

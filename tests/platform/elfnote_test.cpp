@@ -59,6 +59,16 @@ TEST(ParsePackageVersion, TakesTheLeadingDottedNumbersOfTheVersionText) {
         {R"({"name":"a,b","version":"4.2","architecture":"amd64"})", {4, 2, 0, 0}},
         {" \n{\"version\" : \"5.1\"}\n", {5, 1, 0, 0}},
         {std::string(R"({"version":"2.5"})") + std::string(3, '\0'), {2, 5, 0, 0}},
+        // Debian and RPM versions may start with an epoch, which is no part of the version.
+        {R"({"type":"deb","version":"1:2.5.14-1"})", {2, 5, 14, 0}},
+        {R"({"type":"rpm","version":"12:3.4-1.fc40"})", {3, 4, 0, 0}},
+        {R"({"type":"deb","version":"2.5.14-1"})", {2, 5, 14, 0}},
+        {R"({"type":"deb","version":"1:"})", kNone},
+        {R"({"type":"deb","version":":2.5"})", kNone},
+        {R"({"type":"pypi","version":"1:2.5.14"})", {1, 0, 0, 0}},
+        {R"({"type":"DEB","version":"1:2.5.14"})", {1, 0, 0, 0}},
+        {R"({"version":"1:2.5.14"})", {1, 0, 0, 0}},
+        {R"({"type":1,"version":"1:2.5.14"})", {1, 0, 0, 0}},
         // No version: nothing numeric in front, numbers no version word holds, no text.
         {R"({"version":"v2.5"})", kNone},
         {R"({"version":" 2.5"})", kNone},
@@ -224,6 +234,33 @@ TEST(FindPackageVersion, DamagedFilesFailCleanly) {
                 VersionOfFile(damaged);
             }
         }
+    }
+}
+
+// Why a descriptor gives no version: what the tool tells an author about a host.
+TEST(ReadDescriptorVersion, SaysWhyThereIsNoVersion) {
+    using platform::elf::PackageVersionOutcome;
+    struct Case {
+        std::string text;
+        PackageVersionOutcome outcome;
+        const char* versionText;
+    };
+    const Case kCases[] = {
+        {kDebianNote, PackageVersionOutcome::Found, "2.5.14-1"},
+        {R"({"version":"v2.5.14"})", PackageVersionOutcome::NotANumber, "v2.5.14"},
+        {R"({"type":"deb","version":"1:v2"})", PackageVersionOutcome::NotANumber, "1:v2"},
+        {R"({"version":""})", PackageVersionOutcome::NotANumber, ""},
+        {R"({"version":"70000"})", PackageVersionOutcome::NumberTooLarge, "70000"},
+        {R"({"version":2})", PackageVersionOutcome::NoVersionText, ""},
+        {R"({"name":"host"})", PackageVersionOutcome::NoVersionText, ""},
+        {"version 2.5", PackageVersionOutcome::NotJson, ""},
+        {"[]", PackageVersionOutcome::NotJson, ""},
+    };
+    for (const Case& testCase : kCases) {
+        const platform::elf::PackageVersionRead read =
+            platform::elf::ReadDescriptorVersion(testCase.text.data(), testCase.text.size());
+        EXPECT_EQ(read.outcome, testCase.outcome) << testCase.text;
+        EXPECT_EQ(read.versionText, testCase.versionText) << testCase.text;
     }
 }
 

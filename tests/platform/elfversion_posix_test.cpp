@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,42 @@ TEST(ElfVersion, HugeFilesReadLikeSmallOnes) {
         const std::wstring pePath = WriteSparseFile(directory, "pe", pe, size);
         EXPECT_EQ(GetVersionText(pePath, 4), L"2.5.14.301");
     }
+}
+
+// The bytes this process has read so far, as the kernel counts them: an oracle that sees every
+// read the library makes, pages its readers bring in included.
+std::uint64_t BytesReadByThisProcess() {
+    std::ifstream io("/proc/self/io");
+    std::string field;
+    std::uint64_t value = 0;
+    while (io >> field >> value) {
+        if (field == "rchar:") {
+            return value;
+        }
+    }
+    return 0;
+}
+
+// A section table of 65,535 entries of 65,535 bytes each, all in a hole: each entry's fields lie
+// on a page of their own, so the readers' few bytes per entry would bring in 256 MiB of pages.
+// The whole read takes at most its ceiling from the file.
+TEST(ElfVersion, TablesSpreadOverTheFileReadWithinTheCeiling) {
+    constexpr std::uint64_t kEntries = 65535;
+    constexpr std::uint64_t kEntrySize = 65535;
+    std::string head(64, '\0');
+    head.replace(0, 7,
+                 std::string("\x7F"
+                             "ELF\x02\x01\x01",
+                             7));
+    head[0x28] = 64;  // the section table follows the header
+    head[0x3A] = head[0x3B] = head[0x3C] = head[0x3D] = '\xFF';
+    TempDir directory;
+    const std::wstring path =
+        WriteSparseFile(directory, "spread", head, static_cast<off_t>(64 + kEntries * kEntrySize));
+    ASSERT_NE(BytesReadByThisProcess(), 0u) << "no /proc/self/io to count with";
+    const std::uint64_t before = BytesReadByThisProcess();
+    EXPECT_EQ(GetFileVersionInfoSizeW(path.c_str(), nullptr), 0u);
+    EXPECT_LE(BytesReadByThisProcess() - before, std::uint64_t{17} << 20);
 }
 
 }  // namespace

@@ -53,6 +53,13 @@ constexpr DefaultLocaleCase kDefaultLocaleCases[] = {
     {"sr_RS", 0x0409},  // Serbian needs its script
     {"no_NO", 0x0409},  // Norwegian has no region of its own
     {"iw_IL", 0x0409},  // an old language code
+    // No language part: no locale either, not the invariant one (0x007F) of the empty name.
+    // Wine, asked with the same LC_ALL, agrees.
+    {".UTF-8", 0x0409},
+    {"@euro", 0x0409},
+    {".", 0x0409},
+    {"@latin", 0x0409},
+    {"_DE.UTF-8", 0x0409},
 };
 
 }  // namespace locale_cases

@@ -5,6 +5,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -210,6 +212,19 @@ protected:
     mutable std::set<std::string> m_seen;
 };
 
+// Writes `value` into one byte of every page.
+void WriteEveryPage(volatile char* pBytes, std::size_t nBytes, std::size_t nPage, char value) {
+    for (std::size_t nOffset = 0; nOffset < nBytes; nOffset += nPage) {
+        pBytes[nOffset] = value;
+    }
+}
+
+long MinorFaultsOfThisThread() {
+    struct rusage usage = {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
 void ExpectNoChildLeft() {
     errno = 0;
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
@@ -247,6 +262,8 @@ TEST_F(ShellExecuteTest, StartsTheOpenerDetached) {
         << call.descriptors;
     ExpectOnlyItsOwnDescriptors(call);
     EXPECT_NE(call.sessionId, static_cast<long>(getsid(0)));
+    // In a session it does not lead, so that opening a terminal cannot make it that session's.
+    EXPECT_NE(call.sessionId, std::atol(call.id.c_str()));
     EXPECT_NE(call.parentId, static_cast<long>(getpid()));
 }
 
@@ -430,6 +447,33 @@ TEST_F(ShellExecuteTest, ReportsTheStartToAHostThatIgnoresItsChildren) {
     EXPECT_EQ(lastError, 11u);
     ExpectNoChildLeft();
     EXPECT_EQ(WaitForCall(0).arguments, std::vector<std::string>{"linkhost/ignored"});
+}
+
+// No process between the host and the opener ever held a copy of the host's memory: a fork
+// would have made every page the host had written copy-on-write, and the host's next write to
+// each would fault. Small pages, as a heap of many allocations has.
+TEST_F(ShellExecuteTest, LeavesTheHostsMemoryUncopied) {
+    constexpr std::size_t kPages = 4096;
+    const std::size_t nPage = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t nBytes = kPages * nPage;
+    void* pMapping =
+        mmap(nullptr, nBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pMapping, MAP_FAILED);
+    madvise(pMapping, nBytes, MADV_NOHUGEPAGE);
+    auto* pBytes = static_cast<volatile char*>(pMapping);
+    WriteEveryPage(pBytes, nBytes, nPage, 1);
+
+    const HINSTANCE result = OpenUtf8("linkhost/memory");
+    const long nFaultsBefore = MinorFaultsOfThisThread();
+    WriteEveryPage(pBytes, nBytes, nPage, 2);
+    const long nFaults = MinorFaultsOfThisThread() - nFaultsBefore;
+    munmap(pMapping, nBytes);
+
+    ASSERT_TRUE(ReturnedSuccess(result));
+    EXPECT_LT(nFaults, static_cast<long>(kPages / 4))
+        << "the host's pages were shared copy-on-write with a child";
+    EXPECT_EQ(WaitForCall(0).arguments, std::vector<std::string>{"linkhost/memory"});
+    ExpectNoChildLeft();
 }
 
 TEST_F(ShellExecuteTest, OpensFromManyThreadsAtOnce) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -10,7 +11,9 @@
 
 #include "check.h"
 #include "crypto/payloadcipher.h"
+#include "findingsreport.h"
 #include "public/agentconfig.h"
+#include "support/workedexample.h"
 
 namespace {
 
@@ -388,14 +391,25 @@ TEST(Check, BadInputGivesAFindingNotACrash) {
     }
 }
 
-TEST(Check, SummarisesTheFindings) {
-    const std::vector<Finding> findings = {
-        {3, 7, Severity::Error, tool::rule::kJsonSyntax, "first"},
-        {4, 1, Severity::Warning, tool::rule::kNulByte, "second"}};
-    EXPECT_EQ(tool::FormatFindings("f.json", findings),
-              "f.json:3:7: error: first\nf.json:4:1: warning: second\n"
-              "f.json: 1 error, 1 warning\n");
-    EXPECT_EQ(tool::FormatFindings("f.json", {}), "f.json: no findings\n");
+// preview's and diff's note stops at the first error; its answer is the whole check's, on
+// every fixture as it stands, with CRLF line ends and as the payload of a configuration file.
+TEST(Check, TheFirstErrorAnswersAsTheWholeCheck) {
+    std::vector<std::string> paths = {std::string(VELMORA_EXAMPLES_DIR) + "/settings.json"};
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(VELMORA_TOOL_FIXTURES)) {
+        if (entry.is_regular_file()) {
+            paths.push_back(entry.path().u8string());
+        }
+    }
+    for (const std::string& path : paths) {
+        const std::string strContent = ReadFile(path);
+        for (const std::string& content :
+             {strContent, WithCrLf(strContent), testsupport::ConfigFile(strContent)}) {
+            SCOPED_TRACE(path + ": " + content.substr(0, 40));
+            const tool::LoadedFile file = tool::LoadFile(content);
+            EXPECT_EQ(tool::HasErrors(content, file),
+                      tool::HasErrors(tool::CheckLoaded(content, file).findings));
+        }
+    }
 }
 
 }  // namespace

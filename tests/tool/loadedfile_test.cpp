@@ -44,4 +44,41 @@ TEST(LoadedFile, CheckAndPreviewTellTheKindAlike) {
     }
 }
 
+// A byte-order mark stops the library's reader at the first byte; the bytes after it are loaded
+// once more, as a document of the same kind, for the checker to tell what the library would
+// read without the mark.
+TEST(LoadedFile, LoadsTheBytesBehindAByteOrderMarkAsTheSameKind) {
+    const std::string strMark = "\xEF\xBB\xBF";
+    const std::string strConfig = testsupport::ConfigFile(testsupport::kWorkedExampleSettings);
+    const struct {
+        const char* name;
+        std::string content;
+        tool::DocumentKind kind;
+        LoadStop stop;        // of the bytes as they are
+        LoadStop stopBehind;  // of the bytes after the mark
+    } cases[] = {
+        {"configuration file", strMark + strConfig, tool::DocumentKind::ConfigFile,
+         LoadStop::OuterSyntax, LoadStop::Stored},
+        {"payload member misspelled", strMark + "{\"Velmroa\": \"\"}",
+         tool::DocumentKind::ConfigFile, LoadStop::OuterSyntax, LoadStop::NoPayload},
+        {"plain settings", strMark + testsupport::kWorkedExampleSettings,
+         tool::DocumentKind::Settings, LoadStop::SettingsSyntax, LoadStop::Stored},
+        {"two marks", strMark + strMark + strConfig, tool::DocumentKind::Settings,
+         LoadStop::SettingsSyntax, LoadStop::SettingsSyntax},
+    };
+    for (const auto& markCase : cases) {
+        SCOPED_TRACE(markCase.name);
+        const tool::LoadedFile file = tool::LoadFile(markCase.content);
+        EXPECT_EQ(file.kind, markCase.kind);
+        EXPECT_EQ(file.report.stop, markCase.stop);
+        EXPECT_EQ(file.config.GetDomain(), "");
+        ASSERT_TRUE(file.unmarked.has_value());
+        EXPECT_EQ(file.unmarked->report.stop, markCase.stopBehind);
+        EXPECT_EQ(file.unmarked->config.GetDomain(),
+                  markCase.stopBehind == LoadStop::Stored ? "linkhost" : "");
+    }
+    EXPECT_FALSE(tool::LoadFile(strConfig).unmarked.has_value());
+    EXPECT_FALSE(tool::LoadFile(testsupport::kWorkedExampleSettings).unmarked.has_value());
+}
+
 }  // namespace

@@ -153,7 +153,7 @@ int PreparePreview(const PreviewOptions& options, LoadedFile* file, Preview* pre
         return kExitFailure;
     }
     *file = LoadFile(strContent);
-    if (HasErrors(CheckLoaded(strContent, *file).findings)) {
+    if (HasErrors(strContent, *file)) {
         streams.err << "velmora: note: " << options.path
                     << " has errors (see velmora check); this is what the library does with it\n";
     }
@@ -270,7 +270,7 @@ int RunDecrypt(const std::string& configPath, const std::string& outputPath, Str
     if (!ReadInput(configPath, &strContent, streams)) {
         return kExitFailure;
     }
-    const LoadReport report = AgentConfig::Empty().LoadConfigContent(strContent);
+    const LoadReport report = LoadConfigText(strContent).report;
     std::string strSettings;
     if (!DecryptedSettings(configPath, report, &strSettings, streams)) {
         return kExitFailure;

@@ -248,7 +248,7 @@ int RunDiff(const DiffOptions& options, Streams streams) {
             return kExitFailure;
         }
         files[i] = LoadFile(content.content);
-        if (HasErrors(CheckLoaded(content.content, files[i]).findings)) {
+        if (HasErrors(content.content, files[i])) {
             streams.err << "velmora: note: " << *paths[i]
                         << " has errors (see velmora check); this is what the library does "
                            "with it\n";

@@ -6,6 +6,7 @@
 
 #include "check.h"
 #include "files.h"
+#include "findingsreport.h"
 #include "jsondocument.h"
 #include "loadedfile.h"
 #include "public/settingsformat.h"

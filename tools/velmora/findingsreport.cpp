@@ -50,6 +50,27 @@ void WriteRules(JsonWriter* writer) {
 
 }  // namespace
 
+std::string FormatFindings(const std::string& fileName, const std::vector<Finding>& findings) {
+    std::string strReport;
+    int nErrors = 0;
+    int nWarnings = 0;
+    for (const Finding& finding : findings) {
+        const bool isError = finding.severity == Severity::Error;
+        (isError ? nErrors : nWarnings) += 1;
+        strReport += fileName + ":" + std::to_string(finding.line) + ":" +
+                     std::to_string(finding.column) + ": " + LevelName(finding.severity) + ": " +
+                     finding.message + "\n";
+    }
+    auto count = [](int n, const char* noun) {
+        return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+    };
+    strReport += fileName + ": " +
+                 (findings.empty() ? std::string("no findings")
+                                   : count(nErrors, "error") + ", " + count(nWarnings, "warning")) +
+                 "\n";
+    return strReport;
+}
+
 std::string FormatFindingsJson(const std::string& fileName, const std::vector<Finding>& findings) {
     JsonStringBuffer buffer;
     JsonWriter writer(buffer);

@@ -1,5 +1,5 @@
-// The checker's findings for machines: a JSON array, or a SARIF 2.1.0 log for CI services and
-// editors.
+// The checker's findings as reports: text lines for people, a JSON array, or a SARIF 2.1.0 log
+// for CI services and editors.
 #ifndef VELMORA_TOOL_FINDINGSREPORT_H
 #define VELMORA_TOOL_FINDINGSREPORT_H
 
@@ -9,6 +9,9 @@
 #include "check.h"
 
 namespace tool {
+
+// "FILE:LINE:COLUMN: error|warning: message" lines and a summary line.
+std::string FormatFindings(const std::string& fileName, const std::vector<Finding>& findings);
 
 // One object per finding: file, line, column, severity, rule, message.
 std::string FormatFindingsJson(const std::string& fileName, const std::vector<Finding>& findings);

@@ -1,8 +1,8 @@
 #include "loadedfile.h"
 
 #include <algorithm>
+#include <utility>
 
-#include "jsondocument.h"
 #include "public/settingsformat.h"
 #include "textmatch.h"
 
@@ -15,19 +15,21 @@ bool NamesPayload(const std::string& name) {
     return name == settingsformat::kPayload || LooksLike(name, settingsformat::kPayload);
 }
 
-// A file the library reads no payload from, that its author meant as a configuration file.
+// A file the library reads a payload from, or one whose author meant it as a configuration
+// file.
 bool IsMeantAsConfigFile(const LoadReport& report) {
-    if (report.stop == LoadStop::NoPayload) {
-        return std::any_of(report.outerMembers.begin(), report.outerMembers.end(), NamesPayload);
+    return report.HasPayload() ||
+           (report.stop == LoadStop::NoPayload &&
+            std::any_of(report.outerMembers.begin(), report.outerMembers.end(), NamesPayload));
+}
+
+// The load of what follows a byte-order mark; empty without one.
+std::optional<Reading> LoadBehindMark(const std::string& content,
+                                      Reading (*load)(const std::string&)) {
+    if (!StartsWithByteOrderMark(content)) {
+        return std::nullopt;
     }
-    // A byte-order mark is where the library's parse stops; what follows it tells.
-    if (report.stop == LoadStop::OuterSyntax && StartsWithByteOrderMark(report.outerText)) {
-        const JsonParseResult parsed = ParseJson(report.outerText, kByteOrderMarkSize);
-        return parsed.ok && parsed.root.IsObject() &&
-               std::any_of(parsed.root.members.begin(), parsed.root.members.end(),
-                           [](const JsonMember& member) { return NamesPayload(member.name); });
-    }
-    return false;
+    return load(content.substr(kByteOrderMarkSize));
 }
 
 }  // namespace
@@ -36,16 +38,28 @@ bool StartsWithByteOrderMark(const std::string& text) {
     return text.compare(0, kByteOrderMarkSize, kByteOrderMark) == 0;
 }
 
+Reading LoadConfigText(const std::string& content) {
+    Reading read{AgentConfig::Empty(), LoadReport()};
+    read.report = read.config.LoadConfigContent(content);
+    return read;
+}
+
+Reading LoadSettingsText(const std::string& text) {
+    Reading read{AgentConfig::Empty(), LoadReport()};
+    read.report = read.config.LoadSettings(text);
+    return read;
+}
+
 LoadedFile LoadFile(const std::string& content) {
-    LoadedFile file{DocumentKind::ConfigFile, AgentConfig::Empty(), LoadReport()};
-    file.report = file.config.LoadConfigContent(content);
-    if (file.report.HasPayload() || IsMeantAsConfigFile(file.report)) {
-        return file;
+    Reading read = LoadConfigText(content);
+    std::optional<Reading> unmarked = LoadBehindMark(content, LoadConfigText);
+    DocumentKind kind = DocumentKind::ConfigFile;
+    if (!IsMeantAsConfigFile(unmarked ? unmarked->report : read.report)) {
+        kind = DocumentKind::Settings;
+        read = LoadSettingsText(content);
+        unmarked = LoadBehindMark(content, LoadSettingsText);
     }
-    file.kind = DocumentKind::Settings;
-    file.config = AgentConfig::Empty();
-    file.report = file.config.LoadSettings(content);
-    return file;
+    return {kind, std::move(read.config), std::move(read.report), std::move(unmarked)};
 }
 
 }  // namespace tool

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/debugassert.h"
+
 namespace tool {
 
 const std::vector<Rule>& Rules() {
@@ -118,6 +120,12 @@ std::size_t RuleIndex(const char* id) {
         ++i;
     }
     return i;
+}
+
+Severity SeverityOf(const char* id) {
+    const std::size_t index = RuleIndex(id);
+    VELMORA_ASSERT(index < Rules().size());
+    return index < Rules().size() ? Rules()[index].level : Severity::Error;
 }
 
 }  // namespace tool

@@ -72,6 +72,9 @@ const std::vector<Rule>& Rules();
 // The index of a rule in Rules(); Rules().size() for an unknown identifier.
 std::size_t RuleIndex(const char* id);
 
+// The severity of every finding of a rule: the table's, the one place that tells it.
+Severity SeverityOf(const char* id);
+
 }  // namespace tool
 
 #endif  // VELMORA_TOOL_RULES_H

@@ -56,17 +56,11 @@ private:
     int m_descriptor;
 };
 
-// Opens a file for reading. The open itself does not wait, so that a FIFO without a writer
-// cannot hang it; reads from the descriptor wait as usual. -1, with errno set, on failure.
+// Opens a file for reading. Neither the open nor any read waits: a FIFO without a writer
+// cannot hang the open, and a file that waits for data gives EAGAIN instead. A regular file on a
+// disk ignores the flag. -1, with errno set, on failure.
 int OpenForReading(const std::string& path) {
-    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (descriptor >= 0) {
-        const int flags = fcntl(descriptor, F_GETFL);
-        if (flags >= 0) {
-            fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
-        }
-    }
-    return descriptor;
+    return open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
 }
 
 // An open file, as CreateFileW hands it out.
@@ -287,6 +281,11 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPVOID ove
             if (errno == EINTR) {
                 continue;
             }
+            // A file that has no more data yet gives what it had, as a pipe does on Windows;
+            // with nothing at all, the read fails instead of waiting.
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && total > 0) {
+                break;
+            }
             platform::posix::SetLastErrorFromErrno(errno);
             *read = total;
             return FALSE;
@@ -314,7 +313,8 @@ DWORD GetFileType(HANDLE file) {
     // As Windows does, an unknown type that is no failure comes with the last error cleared.
     SetLastError(ERROR_SUCCESS);
     if (S_ISREG(status.st_mode)) {
-        return FILE_TYPE_DISK;
+        return platform::posix::IsOnStorageFileSystem(handle->Descriptor()) ? FILE_TYPE_DISK
+                                                                            : FILE_TYPE_UNKNOWN;
     }
     if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
         return FILE_TYPE_PIPE;

@@ -1,6 +1,10 @@
 #include "platform/posix/internal.h"
 
 #include <sys/stat.h>
+#if defined(__linux__)
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 
 #include <cerrno>
 #include <climits>
@@ -43,6 +47,7 @@ constexpr ErrnoMapping kErrnoMappings[] = {
     {EXDEV, ERROR_NOT_SAME_DEVICE},
     {ELOOP, ERROR_CANT_RESOLVE_FILENAME},
     {EIO, ERROR_IO_DEVICE},
+    {EAGAIN, ERROR_NO_DATA},  // a read that would wait, as from an empty pipe without waiting
     {ENOSYS, ERROR_NOT_SUPPORTED},
     {EOPNOTSUPP, ERROR_NOT_SUPPORTED},
 };
@@ -95,6 +100,24 @@ std::wstring Utf8ToUtf16(const std::string& text) {
         return std::wstring();
     }
     return result;
+}
+
+bool IsOnStorageFileSystem(int descriptor) {
+#if defined(__linux__)
+    struct statfs status {};
+    if (fstatfs(descriptor, &status) != 0) {
+        return false;
+    }
+    for (const auto kernelType :
+         {PROC_SUPER_MAGIC, SYSFS_MAGIC, DEBUGFS_MAGIC, TRACEFS_MAGIC, SECURITYFS_MAGIC}) {
+        if (status.f_type == static_cast<decltype(status.f_type)>(kernelType)) {
+            return false;
+        }
+    }
+#else
+    static_cast<void>(descriptor);  // no procfs-like file system of the kind elsewhere
+#endif
+    return true;
 }
 
 void SetLastErrorFromErrno(int error) {

@@ -39,6 +39,13 @@ DWORD MissingEntryError(const std::string& path);
 // takes part, NULs included; invalid sequences become U+FFFD.
 std::wstring Utf8ToUtf16(const std::string& text);
 
+// Whether an open file lies on a file system that holds files, not on one of the kernel's own
+// (procfs, sysfs, debugfs, tracefs, securityfs). Their files call themselves regular and report
+// the size 0, yet a read may wait for data without end (/proc/kmsg, trace_pipe) or take it from
+// others (the kernel log): nothing of them is read. False, with errno set, when the file system
+// cannot be told.
+bool IsOnStorageFileSystem(int descriptor);
+
 // Sets the last-error value to the Windows code closest to an errno value.
 void SetLastErrorFromErrno(int error);
 

@@ -49,11 +49,13 @@ std::string WindowsLocaleName(const std::string& strPosix) {
 }
 
 // The LCID of the locale a category follows; English (United States) when it names none that
-// Windows knows, as for "C" and "POSIX".
+// Windows knows, as for "C", "POSIX" and ".UTF-8".
 LCID LcidOfCategory(const char* szCategory) {
-    const std::string strLocale = LocaleOfCategory(szCategory);
-    const LCID lcid =
-        strLocale.empty() ? 0 : platform::FindLcidByLocaleName(WindowsLocaleName(strLocale));
+    const std::string strName = WindowsLocaleName(LocaleOfCategory(szCategory));
+    // A locale without a language part (".UTF-8", "@euro", ".") names no language; the empty
+    // name would otherwise find the invariant locale.
+    const bool hasLanguage = !strName.empty() && strName[0] != '-';
+    const LCID lcid = hasLanguage ? platform::FindLcidByLocaleName(strName) : 0;
     return lcid != 0 ? lcid : kEnglishUnitedStates;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/bytesource.h"
 #include "platform/elfnote.h"
 #include "platform/peversion.h"
+#include "platform/posix/fileversion.h"
 #include "platform/posix/internal.h"
 
 namespace platform {
@@ -33,6 +34,12 @@ std::size_t WideCopyOffset(std::size_t blockSize) {
 std::size_t LayoutSize(std::size_t blockSize) {
     return WideCopyOffset(blockSize) + (blockSize / 2 + 1) * sizeof(WCHAR);
 }
+
+// What one version read may take from a file in all, the pages that bring in the readers'
+// small requests included: the readers' own budgets bound what they ask for, and this bounds
+// what tables whose entries lie a page or more apart make of it. A read beyond it fails, and
+// the file holds no version.
+constexpr std::uint64_t kLargestFileRead = 16u << 20;
 
 // A regular file read on demand with positioned reads. The format readers ask for a few bytes
 // at a time, mostly near each other, so small reads go through one page-sized window; the
@@ -77,6 +84,10 @@ public:
 
 private:
     bool ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t length) {
+        if (length > kLargestFileRead - m_taken) {
+            return false;
+        }
+        m_taken += length;
         while (length > 0) {
             const ssize_t count = pread(m_descriptor, out, length, static_cast<off_t>(offset));
             if (count < 0 && errno == EINTR) {
@@ -101,6 +112,7 @@ private:
     std::uint8_t m_page[4096];
     std::uint64_t m_pageOffset = 0;
     bool m_pageValid = false;
+    std::uint64_t m_taken = 0;
     int m_error = 0;
 };
 
@@ -120,10 +132,12 @@ bool ReadVersionBlock(platform::ByteSource& file, std::vector<std::uint8_t>* blo
     return false;
 }
 
-// The version block of a file; false with the last error set when the file cannot be read or
-// holds none. Windows gives one code for every file that holds no usable version resource.
-// Only regular files are read: a device or pipe holds no image.
-bool LoadVersionBlock(LPCWSTR filename, std::vector<std::uint8_t>* block) {
+// Reads a file through `read`, which gets its bytes; false with the last error set when the
+// file cannot be opened or a read fails, and without a call when it is no regular file on a
+// storage file system: a device or pipe holds no image, and a file of procfs or sysfs may wait
+// for data.
+template <typename Read>
+bool ReadRegularFile(LPCWSTR filename, Read read) {
     HANDLE file =
         CreateFileW(filename, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, 0, nullptr);
@@ -137,15 +151,25 @@ bool LoadVersionBlock(LPCWSTR filename, std::vector<std::uint8_t>* block) {
     } closer{file};
     const int descriptor = platform::posix::FileDescriptorOf(file);
     struct stat status {};
-    bool found = false;
-    int error = 0;
-    if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+    if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+        platform::posix::IsOnStorageFileSystem(descriptor)) {
         FileBytes bytes(descriptor, static_cast<std::uint64_t>(status.st_size));
-        found = ReadVersionBlock(bytes, block);
-        error = bytes.Error();
+        read(bytes);
+        if (bytes.Error() != 0) {
+            platform::posix::SetLastErrorFromErrno(bytes.Error());
+            return false;
+        }
     }
-    if (error != 0) {
-        platform::posix::SetLastErrorFromErrno(error);
+    return true;
+}
+
+// The version block of a file; false with the last error set when the file cannot be read or
+// holds none. Windows gives one code for every file that holds no usable version resource.
+bool LoadVersionBlock(LPCWSTR filename, std::vector<std::uint8_t>* block) {
+    bool found = false;
+    if (!ReadRegularFile(filename, [block, &found](platform::ByteSource& bytes) {
+            found = ReadVersionBlock(bytes, block);
+        })) {
         return false;
     }
     SetLastError(found ? ERROR_SUCCESS : ERROR_RESOURCE_DATA_NOT_FOUND);
@@ -153,6 +177,22 @@ bool LoadVersionBlock(LPCWSTR filename, std::vector<std::uint8_t>* block) {
 }
 
 }  // namespace
+
+platform::elf::PackageVersionRead ReadPackageVersionOfFile(LPCWSTR filename) {
+    platform::elf::PackageVersionRead read;
+    read.outcome = platform::elf::PackageVersionOutcome::Unreadable;
+    bool isRegular = false;
+    if (ReadRegularFile(filename,
+                        [&read, &isRegular](platform::ByteSource& bytes) {
+                            isRegular = true;
+                            read = platform::elf::ReadPackageVersion(bytes);
+                        }) &&
+        !isRegular) {
+        read.outcome = platform::elf::PackageVersionOutcome::NotElf;
+    }
+    return read;
+}
+
 }  // namespace posix
 }  // namespace platform
 

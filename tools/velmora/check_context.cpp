@@ -1,0 +1,173 @@
+#include "check_context.h"
+
+#include "lcidsearch.h"
+#include "linknames.h"
+#include "public/settingsformat.h"
+#include "rules.h"
+
+namespace tool {
+namespace {
+
+namespace format = settingsformat;
+using format::kBase;
+
+// The known language names by their lower-case spelling, for suggestions.
+const std::map<std::string, std::string>& KnownNamesByLowerCase() {
+    static const std::map<std::string, std::string> kNames = [] {
+        std::map<std::string, std::string> names;
+        for (const std::string& name : KnownLanguageNames()) {
+            names[AsciiLower(name)] = name;
+        }
+        return names;
+    }();
+    return kNames;
+}
+
+}  // namespace
+
+std::string LibraryText(const std::string& text) {
+    return format::TextAsRead(text);
+}
+
+SettingsCheck::SettingsCheck(const TextPositions& positions, const AgentConfig& config,
+                             CheckFindings* findings)
+    : m_positions(positions), m_config(config), m_findings(findings) {
+    for (const std::string& key : BuiltInLinkKeys()) {
+        m_keyLookalikes.Add(key);
+    }
+}
+
+std::string SettingsCheck::At(std::size_t offset) const {
+    const TextPosition position = m_positions.Of(offset);
+    return std::to_string(position.line) + ":" + std::to_string(position.column);
+}
+
+void SettingsCheck::AddCustomKey(const std::string& key) {
+    if (m_customKeys.insert(key).second) {
+        m_keyLookalikes.Add(key);
+    }
+}
+
+const JsonNode* SettingsCheck::Section(const JsonNode& root, const SectionRules& rules) {
+    const JsonMember* member = root.FindMember(rules.name);
+    if (member == nullptr) {
+        if (rules.missingRule != nullptr) {
+            Report(rules.missingRule, root.offset, rules.missing);
+        }
+        return nullptr;
+    }
+    if (!(member->value.*rules.hasType)()) {
+        Report(rules.mistypedRule, member->value.offset, rules.mistyped);
+        return nullptr;
+    }
+    return &member->value;
+}
+
+void SettingsCheck::CheckCut(const std::string& text, std::size_t offset, const std::string& what) {
+    if (text.find('\0') != std::string::npos) {
+        Report(rule::kTextCut, offset,
+               "\\u0000 cuts this " + what + ": the library uses only " + Quote(LibraryText(text)));
+    }
+}
+
+void SettingsCheck::NoteRepeat(std::map<std::string, std::size_t>* firstOffsets,
+                               const std::string& name, std::size_t offset, const std::string& what,
+                               const std::string& outcome) {
+    const auto inserted = firstOffsets->emplace(name, offset);
+    if (!inserted.second) {
+        Report(rule::kRepeatedEntry, inserted.first->second,
+               "repeated " + what + ", again at " + At(offset) + ": " + outcome);
+        inserted.first->second = offset;
+    }
+}
+
+void SettingsCheck::CheckLanguageName(const std::string& language, std::size_t offset,
+                                      bool baseAllowed) {
+    if (baseAllowed && language == kBase) {
+        return;
+    }
+    const std::set<std::string>& known = KnownLanguageNames();
+    if (known.count(language) != 0) {
+        return;
+    }
+    std::string strMessage = "Windows reports the language name " + Quote(language) +
+                             " for no LCID: the library never uses these settings";
+    const std::string strLower = AsciiLower(language);
+    const auto suggestion = KnownNamesByLowerCase().find(strLower);
+    const std::string strSuggestion =
+        suggestion != KnownNamesByLowerCase().end() ? suggestion->second : std::string();
+    if (baseAllowed && strLower == AsciiLower(kBase)) {
+        strMessage += " (only " + Quote(kBase) + ", spelled so, is the fallback)";
+    } else if (!strSuggestion.empty()) {
+        strMessage +=
+            " (names are matched exactly: Windows spells it " + Quote(strSuggestion) + ")";
+    } else {
+        strMessage += " (names are English, as `velmora languages` lists them)";
+    }
+    Report(rule::kLanguageNameUnknown, offset, strMessage);
+}
+
+void SettingsCheck::CheckSelectable(const std::string& language, std::size_t offset) {
+    if (!m_facts.settingsStored || !m_facts.idsPerLanguage || language == kBase ||
+        KnownLanguageNames().count(language) == 0) {
+        return;
+    }
+    // Asking the library copies the settings, so each language is asked once.
+    auto known = m_refused.find(language);
+    if (known == m_refused.end()) {
+        const bool bRefused =
+            FindSelection(m_config, language).way == LanguageSelection::Way::Refused;
+        known = m_refused.emplace(language, bRefused).first;
+    }
+    if (known->second) {
+        Report(rule::kLanguageUnselectable, offset,
+               "SetLanguage refuses " + Quote(language) +
+                   ", which has no product id: no host selects it, so the library never uses "
+                   "these settings");
+    }
+}
+
+std::string SettingsCheck::LanguageOfMember(const JsonMember& member) {
+    CheckCut(member.name, member.nameOffset, "language name");
+    const std::string strLanguage = LibraryText(member.name);
+    CheckLanguageName(strLanguage, member.nameOffset, true);
+    CheckSelectable(strLanguage, member.nameOffset);
+    return strLanguage;
+}
+
+bool SettingsCheck::ReadEntry(const JsonNode& entry, const std::string& valueName,
+                              const std::string& what, std::string* key, std::string* value) {
+    if (!entry.IsObject()) {
+        Report(rule::kEntryNotObject, entry.offset,
+               "this " + what + " is not an object: the library skips it");
+        return false;
+    }
+    bool bComplete = true;
+    for (const std::string& name : {std::string(format::kKey), valueName}) {
+        const JsonMember* member = entry.FindMember(name);
+        if (member != nullptr && member->value.IsString()) {
+            CheckCut(member->value.text, member->value.offset, Quote(name));
+            *(name == format::kKey ? key : value) = LibraryText(member->value.text);
+            continue;
+        }
+        bComplete = false;
+        if (member != nullptr) {
+            Report(
+                rule::kEntryMemberNotString, member->value.offset,
+                Quote(name) + " of this " + what + " is not a string: the library skips the entry");
+            continue;
+        }
+        std::string strHint;
+        for (const JsonMember& other : entry.members) {
+            if (LooksLike(other.name, name)) {
+                strHint = " (" + Quote(other.name) + " is not " + Quote(name) +
+                          ": member names are matched exactly)";
+            }
+        }
+        Report(rule::kEntryMemberMissing, entry.offset,
+               "this " + what + " lacks " + Quote(name) + ": the library skips it" + strHint);
+    }
+    return bComplete;
+}
+
+}  // namespace tool

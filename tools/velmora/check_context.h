@@ -1,0 +1,95 @@
+// What the checker's units share while they check one settings document: where its findings
+// go, what the library stored from it, the facts that earlier sections learn for later ones,
+// and the rules that several sections apply alike (language names, texts cut by \u0000,
+// repeated entries, the members of custom links and overrides).
+#ifndef VELMORA_TOOL_CHECK_CONTEXT_H
+#define VELMORA_TOOL_CHECK_CONTEXT_H
+
+#include <cstddef>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "check_findings.h"
+#include "jsondocument.h"
+#include "public/agentconfig.h"
+#include "textmatch.h"
+
+namespace tool {
+
+// A text as the library uses it: up to its first NUL.
+std::string LibraryText(const std::string& text);
+
+// How the library takes a section of the settings: by its name, of one type; what the checker
+// reports when it is missing (no rule where the library misses nothing) or of another type.
+struct SectionRules {
+    const char* name;
+    bool (JsonNode::*hasType)() const;
+    const char* missingRule;
+    std::string missing;
+    const char* mistypedRule;
+    std::string mistyped;
+};
+
+// What the sections learn for those the library reads after them.
+struct SettingsFacts {
+    bool settingsStored = false;  // the domain is a string, so the library stores the rest
+    std::string domain;           // as the library uses it
+    std::size_t domainOffset = 0;
+    bool idsPerLanguage = false;  // the product ids are an object
+};
+
+class SettingsCheck {
+public:
+    // config holds what the library stored from the text whose positions are given.
+    SettingsCheck(const TextPositions& positions, const AgentConfig& config,
+                  CheckFindings* findings);
+
+    const AgentConfig& Library() const { return m_config; }
+    void Report(const char* rule, std::size_t offset, std::string message) {
+        m_findings->Add(rule, offset, std::move(message));
+    }
+    bool Decided() const { return m_findings->Decided(); }
+    // "LINE:COLUMN" of an offset, for messages that point elsewhere.
+    std::string At(std::size_t offset) const;
+
+    SettingsFacts& Facts() { return m_facts; }
+    const std::set<std::string>& CustomKeys() const { return m_customKeys; }
+    void AddCustomKey(const std::string& key);
+    // The built-in or custom key that key looks like; empty when none.
+    std::string KeyLookalike(const std::string& key) const { return m_keyLookalikes.Find(key); }
+
+    // The section's value when it has the type the library reads; null otherwise, after the
+    // finding for a missing or mistyped section.
+    const JsonNode* Section(const JsonNode& root, const SectionRules& rules);
+    // A text that "\u0000" cuts short; what names it.
+    void CheckCut(const std::string& text, std::size_t offset, const std::string& what);
+    // A name seen again: the finding goes at the earlier place and names this one.
+    void NoteRepeat(std::map<std::string, std::size_t>* firstOffsets, const std::string& name,
+                    std::size_t offset, const std::string& what, const std::string& outcome);
+    // A language name that Windows reports for no LCID; baseAllowed where the fallback counts.
+    void CheckLanguageName(const std::string& language, std::size_t offset, bool baseAllowed);
+    // Settings of a language that no host can select, because it has no product id.
+    void CheckSelectable(const std::string& language, std::size_t offset);
+    // The language that a member of HomeForShow or of the overrides names, as the library reads
+    // it, after the rules on the name: cut by \u0000, unknown to Windows, selected by no host.
+    std::string LanguageOfMember(const JsonMember& member);
+    // Reads the key and the second member of a custom link or an override as the library
+    // does; reports an entry the library skips, and returns false for it.
+    bool ReadEntry(const JsonNode& entry, const std::string& valueName, const std::string& what,
+                   std::string* key, std::string* value);
+
+private:
+    const TextPositions& m_positions;
+    const AgentConfig& m_config;
+    CheckFindings* m_findings;
+    SettingsFacts m_facts;
+    std::set<std::string> m_customKeys;
+    LookalikeIndex m_keyLookalikes;  // the built-in keys, then the custom keys in document order
+    std::map<std::string, bool> m_refused;  // whether SetLanguage refuses a language
+};
+
+}  // namespace tool
+
+#endif  // VELMORA_TOOL_CHECK_CONTEXT_H

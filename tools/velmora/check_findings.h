@@ -1,0 +1,40 @@
+// The findings of one checked text while the checker runs: each at a byte offset of the text,
+// at its rule's severity; then told by line and column, in the order of their offsets.
+#ifndef VELMORA_TOOL_CHECK_FINDINGS_H
+#define VELMORA_TOOL_CHECK_FINDINGS_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "check.h"
+#include "jsondocument.h"
+
+namespace tool {
+
+class CheckFindings {
+public:
+    // An errors-only check keeps the errors alone: its caller asks only whether there is one.
+    explicit CheckFindings(CheckDepth depth) : m_depth(depth) {}
+
+    // rule is an identifier from Rules(), whose entry gives the severity.
+    void Add(const char* rule, std::size_t offset, std::string message);
+    // Whether nothing more can change the answer: an errors-only check has found an error.
+    bool Decided() const { return m_depth == CheckDepth::FirstError && !m_pending.empty(); }
+    // The findings so far, located in the text, in the order of their offsets; none are kept.
+    std::vector<Finding> Locate(const TextPositions& positions);
+
+private:
+    struct Pending {
+        std::size_t offset;
+        const char* rule;
+        std::string message;
+    };
+
+    CheckDepth m_depth;
+    std::vector<Pending> m_pending;
+};
+
+}  // namespace tool
+
+#endif  // VELMORA_TOOL_CHECK_FINDINGS_H

@@ -1,0 +1,101 @@
+// The settings document itself: the bytes the library reads of it, its JSON syntax and its
+// member names; then each of its sections, in the library's order of reading them.
+#include <algorithm>
+#include <iterator>
+
+#include "check_units.h"
+#include "loadedfile.h"
+#include "public/settingsformat.h"
+#include "rules.h"
+
+namespace tool {
+namespace {
+
+namespace format = settingsformat;
+
+const std::vector<std::string>& SettingsMemberNames() {
+    static const std::vector<std::string> kNames(std::begin(format::kSettingsMembers),
+                                                 std::end(format::kSettingsMembers));
+    return kNames;
+}
+
+void CheckTopLevelNames(const JsonNode& root, SettingsCheck* check) {
+    std::map<std::string, const JsonMember*> firstByName;
+    for (const JsonMember& member : root.members) {
+        check->CheckCut(member.name, member.nameOffset, "member name");
+        const std::string strName = LibraryText(member.name);
+        const auto inserted = firstByName.emplace(strName, &member);
+        if (!inserted.second) {
+            check->Report(rule::kRepeatedMember, member.nameOffset,
+                          "repeated member " + Quote(strName) +
+                              ": the library uses the first one, at " +
+                              check->At(inserted.first->second->nameOffset));
+        }
+        const std::vector<std::string>& names = SettingsMemberNames();
+        if (std::find(names.begin(), names.end(), strName) != names.end()) {
+            continue;
+        }
+        const std::string strLookalike = FindLookalike(strName, names);
+        if (!strLookalike.empty()) {
+            check->Report(rule::kMemberNameLookalike, member.nameOffset,
+                          "the library ignores the member " + Quote(strName) + "; it reads " +
+                              Quote(strLookalike) + ", spelled exactly so");
+        }
+    }
+}
+
+void CheckRoot(const JsonNode& root, SettingsCheck* check) {
+    if (!root.IsObject()) {
+        check->Report(rule::kRootNotObject, root.offset,
+                      "the settings are not a JSON object: the library loads none of them");
+        return;
+    }
+    using Unit = void (*)(const JsonNode&, SettingsCheck*);
+    for (const Unit unit : {CheckTopLevelNames, CheckDomain, CheckProductIds, CheckHomeForShow,
+                            CheckCustoms, CheckAgent, CheckComposedLength}) {
+        if (check->Decided()) {
+            return;
+        }
+        unit(root, check);
+    }
+}
+
+}  // namespace
+
+bool IsBlank(const std::string& text) {
+    return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+std::string ByteOrderMarkMessage(const std::string& what, const std::string& parseError) {
+    return "a byte-order mark (the bytes EF BB BF that some editors put before UTF-8): the "
+           "library's JSON reader does not skip it but fails on it (\"" +
+           parseError + "\" at the first byte), so it loads none of " + what +
+           "; save as UTF-8 without a BOM (the other findings tell what the library reads "
+           "then)";
+}
+
+void CheckSettingsDocument(const std::string& text, const TextPositions& positions,
+                           const AgentConfig& config, const std::string& markError,
+                           CheckFindings* findings) {
+    const std::string strRead = LibraryText(text);
+    if (strRead.size() < text.size() && !IsBlank(text.substr(strRead.size() + 1))) {
+        findings->Add(rule::kNulByte, strRead.size(),
+                      "a NUL byte: the library reads the settings only up to here and ignores "
+                      "the rest");
+    }
+    std::size_t start = 0;
+    if (StartsWithByteOrderMark(strRead)) {
+        findings->Add(rule::kByteOrderMark, 0, ByteOrderMarkMessage("these settings", markError));
+        start = kByteOrderMarkSize;
+    }
+    const JsonParseResult parsed = ParseJson(strRead, start);
+    if (!parsed.ok) {
+        findings->Add(rule::kJsonSyntax, parsed.errorOffset,
+                      "JSON syntax: " + parsed.errorMessage + " The library loads no settings.");
+        return;
+    }
+    SettingsCheck check(positions, config, findings);
+    CheckRoot(parsed.root, &check);
+}
+
+}  // namespace tool
