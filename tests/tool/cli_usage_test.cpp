@@ -172,6 +172,11 @@ TEST(CommandLineUsage, HelpDescribesEveryOption) {
         {{"--help"}, {"--version", "edit", "encrypt", "languages"}},
         {{"edit", "--help"}, {"CONFIG", "--force", "$VISUAL", "$EDITOR", "velmora encrypt"}},
         {{"preview", "--help"}, {"--version", "2.5.14.301", "--host", "--format", "--output"}},
+        // -o renames a new file over the target, which takes the directory's write permission.
+        {{"encrypt", "--help"}, {"-o replaces a file whole", "to write the file's directory"}},
+        {{"decrypt", "--help"}, {"-o replaces a file whole", "to write the file's directory"}},
+        {{"diff", "--help"}, {"-o replaces a file whole", "to write the file's directory"}},
+        {{"edit", "--help"}, {"kept in a private file"}},
         {{"languages", "--help"}, {"NAME", "any letter case", "--lcid"}},
     };
     for (const Case& c : cases) {

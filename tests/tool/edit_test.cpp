@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -89,6 +91,103 @@ TEST_F(EditBothLanes, AChangeIsSavedFromAPrivateDirectoryThatThenGoes) {
               Settings(strMarker + strSettings.substr(posPath + strMarker.size(),
                                                       strSettings.find('"', posPath) - posPath -
                                                           strMarker.size())));
+}
+
+// The kept text's path, from the message that names it.
+std::string KeptPath(const std::string& err) {
+    const std::string strKept = "velmora: the edited settings are kept in ";
+    const std::size_t posKept = err.find(strKept);
+    if (posKept == std::string::npos) {
+        return std::string();
+    }
+    const std::size_t posPath = posKept + strKept.size();
+    return err.substr(posPath, err.find(" (only you may read it)", posPath) - posPath);
+}
+
+// Another change made to the configuration while it is edited is not overwritten; the edit is
+// kept in a private file that the message names.
+TEST_F(EditBothLanes, AConfigurationChangedMeanwhileIsNotOverwritten) {
+    const std::string strConfig =
+        Config("editor:spoil " + m_files.Path("QNConfig.json").generic_u8string());
+    const std::string strBefore = m_files.ReadFile("QNConfig.json");
+    const Outcome outcome = Velmora({"edit", strConfig});
+    EXPECT_EQ(outcome.status, 1) << outcome.err;
+    EXPECT_NE(
+        outcome.err.find(strConfig + ": changed since it was decrypted for this edit: not written"),
+        std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(m_files.ReadFile("QNConfig.json"), strBefore + "\n");
+    const std::string strKept = KeptPath(outcome.err);
+    ASSERT_FALSE(strKept.empty()) << outcome.err;
+    std::ifstream kept(fs::u8path(strKept), std::ios::binary);
+    const std::string strEdited((std::istreambuf_iterator<char>(kept)),
+                                std::istreambuf_iterator<char>());
+    kept.close();
+    EXPECT_EQ(strEdited, Settings("editor:spoiled"));
+    EXPECT_NE(fs::weakly_canonical(fs::u8path(strKept).parent_path()),
+              fs::weakly_canonical(m_files.Path()));
+    std::error_code ec;
+    fs::remove_all(fs::u8path(strKept).parent_path(), ec);
+}
+
+// A write-back that fails (here a read-only configuration, which only root writes on POSIX)
+// keeps the edit as well.
+TEST_F(EditBothLanes, AnEditThatCannotBeSavedIsKept) {
+    const std::string strConfig = Config("editor:change");
+    m_files.SetReadOnly("QNConfig.json", true);
+    if (std::ofstream(fs::u8path(strConfig), std::ios::binary | std::ios::app)) {
+        m_files.SetReadOnly("QNConfig.json", false);
+        GTEST_SKIP() << "this user writes read-only files";
+    }
+    const std::string strBefore = m_files.ReadFile("QNConfig.json");
+    const Outcome outcome = Velmora({"edit", strConfig});
+    m_files.SetReadOnly("QNConfig.json", false);
+    EXPECT_EQ(outcome.status, 1) << outcome.err;
+    EXPECT_NE(outcome.err.find(strConfig + ": cannot be written: "), std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(m_files.ReadFile("QNConfig.json"), strBefore);
+    const std::string strKept = KeptPath(outcome.err);
+    ASSERT_FALSE(strKept.empty()) << outcome.err;
+    std::ifstream kept(fs::u8path(strKept), std::ios::binary);
+    const std::string strEdited((std::istreambuf_iterator<char>(kept)),
+                                std::istreambuf_iterator<char>());
+    kept.close();
+    EXPECT_NE(strEdited.find("editor:changed "), std::string::npos) << strEdited;
+    std::error_code ec;
+    fs::remove_all(fs::u8path(strKept).parent_path(), ec);
+}
+
+// On Windows a file that another program holds open keeps its name: the write-back, a rename
+// over it, fails, and the edit is kept. Where an open file does not keep its name, the test has
+// nothing to show.
+TEST_F(EditBothLanes, AnEditOverAFileHeldOpenIsKept) {
+    m_files.WriteFile("probe.json", "new");
+    m_files.WriteFile("held.json", "held");
+    std::ifstream heldProbe(m_files.Path("held.json"), std::ios::binary);
+    std::error_code ecProbe;
+    fs::rename(m_files.Path("probe.json"), m_files.Path("held.json"), ecProbe);
+    heldProbe.close();
+    if (!ecProbe) {
+        GTEST_SKIP() << "an open file does not keep its name here";
+    }
+    const std::string strConfig = Config("editor:change");
+    const std::string strBefore = m_files.ReadFile("QNConfig.json");
+    std::ifstream held(fs::u8path(strConfig), std::ios::binary);
+    const Outcome outcome = Velmora({"edit", strConfig});
+    held.close();
+    EXPECT_EQ(outcome.status, 1) << outcome.err;
+    EXPECT_NE(outcome.err.find(strConfig + ": cannot be written: "), std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(m_files.ReadFile("QNConfig.json"), strBefore);
+    const std::string strKept = KeptPath(outcome.err);
+    ASSERT_FALSE(strKept.empty()) << outcome.err;
+    std::ifstream kept(fs::u8path(strKept), std::ios::binary);
+    const std::string strEdited((std::istreambuf_iterator<char>(kept)),
+                                std::istreambuf_iterator<char>());
+    kept.close();
+    EXPECT_NE(strEdited.find("editor:changed "), std::string::npos) << strEdited;
+    std::error_code ec;
+    fs::remove_all(fs::u8path(strKept).parent_path(), ec);
 }
 
 }  // namespace

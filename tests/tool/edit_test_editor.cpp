@@ -4,6 +4,9 @@
 //   editor:same    writes the same bytes back
 //   editor:break   replaces the text with an empty object
 //   editor:change  becomes "editor:changed PATH", the path it was given
+//   editor:spoil OTHER  becomes "editor:spoiled", and the file OTHER (up to the next quotation
+//                 mark, with '/' between levels) gets one more byte, as another hand would
+//                 change it while the editor runs
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -38,6 +41,14 @@ int main(int argc, char** argv) {
     }
     if (Holds(strText, "editor:break")) {
         strText = "{}\n";
+    } else if (Holds(strText, "editor:spoil ")) {
+        const std::string strMarker = "editor:spoil ";
+        const std::size_t posMarker = strText.find(strMarker);
+        const std::size_t posOther = posMarker + strMarker.size();
+        const std::size_t posEnd = strText.find('"', posOther);
+        std::ofstream(strText.substr(posOther, posEnd - posOther), std::ios::binary | std::ios::app)
+            << "\n";
+        strText.replace(posMarker, posEnd - posMarker, "editor:spoiled");
     } else if (Holds(strText, "editor:change")) {
         const std::string strMarker = "editor:change";
         strText.replace(strText.find(strMarker), strMarker.size(),

@@ -9,13 +9,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "files.h"
+#include "shelltool.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -151,6 +155,185 @@ TEST(OutputFilePosix, ASignalDuringTheWriteRemovesTheTemporaryFile) {
         EXPECT_EQ(Entries(directory.Path()), std::vector<std::string>{"out.json"});
         EXPECT_EQ(directory.ReadFile("out.json"), "old");
     }
+}
+
+// The kernel makes these files as they are read: a read may wait (/proc/kmsg waits for the next
+// message, and takes what it reads away from the log) or report the reader's own state.
+// They are refused from the descriptor's file system, before any read.
+TEST(ReadTextFilePosix, FilesOfProcfsAndSysfsAreRefusedUnread) {
+    struct Case {
+        const char* path;
+        const char* fileSystem;
+    };
+    const Case cases[] = {
+        {"/proc/self/status", "procfs"},
+        {"/proc/version", "procfs"},
+        {"/sys/kernel/uevent_seqnum", "sysfs"},
+        {"/sys/devices/system/cpu/online", "sysfs"},
+    };
+    int nChecked = 0;
+    for (const Case& c : cases) {
+        if (!fs::is_regular_file(c.path)) {
+            continue;
+        }
+        ++nChecked;
+        const tool::FileContent file = tool::ReadTextFile(c.path);
+        EXPECT_FALSE(file.ok) << c.path;
+        EXPECT_EQ(file.error, std::string(c.path) + ": is on " + c.fileSystem +
+                                  ", where the kernel makes a file as it is read: not read");
+        // The program exits as for any input it cannot read.
+        const std::string strCommand = tooltest::ShellQuote(VELMORA_TOOL_PATH) + " check " +
+                                       c.path + " >/dev/null 2>/dev/null </dev/null";
+        const int iRaw = std::system(strCommand.c_str());
+        EXPECT_TRUE(WIFEXITED(iRaw) && WEXITSTATUS(iRaw) == 1) << c.path << ": " << iRaw;
+    }
+    EXPECT_GT(nChecked, 0);
+}
+
+// The temporary file beside the target is private from the moment it is made, and has the
+// target's mode before its first byte; strace, which sees the system calls themselves, tells.
+TEST(OutputFilePosix, TheTemporaryFileIsNeverOpenToOthers) {
+    testsupport::TempDir directory;
+    directory.WriteFile("settings.json", "{\"Domain\": \"https://www.example.com\"}\n");
+    directory.WriteFile("secret.json", "old");
+    ASSERT_EQ(chmod(directory.Path("secret.json").c_str(), 0600), 0);
+    const std::string strLog = directory.Path("strace.log").string();
+    // With no umask a file made with 0666 would be open to everyone. LeakSanitizer cannot
+    // work under a tracer.
+    const std::string strCommand =
+        "umask 0 && ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -e "
+        "trace=openat,fchmod,write -o " +
+        tooltest::ShellQuote(strLog) + " " + tooltest::ShellQuote(VELMORA_TOOL_PATH) +
+        " encrypt --force " + tooltest::ShellQuote(directory.Path("settings.json").string()) +
+        " -o " + tooltest::ShellQuote(directory.Path("secret.json").string()) +
+        " >/dev/null 2>&1 </dev/null";
+    ASSERT_EQ(std::system(strCommand.c_str()), 0) << strCommand;
+    std::istringstream log(tooltest::ReadAll(strLog));
+    const std::regex creation(
+        R"(openat\(AT_FDCWD, ".*secret\.json[^"]+", ([^,]*O_CREAT[^,]*), (0[0-7]+)\) = ([0-9]+))");
+    std::string strDescriptor;
+    std::string strMode;
+    bool bModeSet = false;
+    bool bWrittenBeforeMode = false;
+    bool bWritten = false;
+    for (std::string strLine; std::getline(log, strLine);) {
+        std::smatch match;
+        if (strDescriptor.empty() && std::regex_search(strLine, match, creation)) {
+            strMode = match[2];
+            strDescriptor = match[3];
+        } else if (!strDescriptor.empty() &&
+                   strLine.find("fchmod(" + strDescriptor + ", 0600)") != std::string::npos) {
+            bModeSet = true;
+        } else if (!strDescriptor.empty() &&
+                   strLine.find("write(" + strDescriptor + ",") != std::string::npos) {
+            bWritten = true;
+            bWrittenBeforeMode = bWrittenBeforeMode || !bModeSet;
+        }
+    }
+    ASSERT_FALSE(strDescriptor.empty()) << tooltest::ReadAll(strLog);
+    EXPECT_EQ(strMode, "0600");
+    EXPECT_TRUE(bModeSet);
+    EXPECT_TRUE(bWritten);
+    EXPECT_FALSE(bWrittenBeforeMode);
+    EXPECT_EQ(ModeOf(directory.Path("secret.json")), 0600u);
+}
+
+// As the kernel's protected-symlinks rule: in a sticky world-writable directory a link is
+// followed only when its owner is the follower or the directory's owner. The tests run as root
+// and play the other user with chown.
+TEST(OutputFilePosix, ALinkAnotherUserPlantedInASharedDirectoryIsNotFollowed) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "playing another user takes root";
+    }
+    constexpr uid_t kOther = 65534;  // nobody
+    struct Case {
+        const char* name;
+        mode_t directoryMode;
+        uid_t directoryOwner;
+        uid_t linkOwner;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"planted in /tmp-like", 01777, 0, kOther, false},
+        {"our own link there", 01777, 0, 0, true},
+        {"the directory owner's link", 01777, kOther, kOther, true},
+        {"no sticky bit", 0777, 0, kOther, true},
+        {"not world-writable", 01755, 0, kOther, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir directory;
+        directory.WriteFile("victim.json", "victim");
+        directory.MakeDirectories("shared");
+        const fs::path shared = directory.Path("shared");
+        const fs::path link = shared / "out.json";
+        ASSERT_EQ(symlink(directory.Path("victim.json").c_str(), link.c_str()), 0);
+        ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        ASSERT_EQ(chown(shared.c_str(), c.directoryOwner, c.directoryOwner), 0);
+        ASSERT_EQ(chmod(shared.c_str(), c.directoryMode), 0);
+        std::string strError;
+        const bool bWritten = tool::WriteOutputFile(link.string(), "ours", &strError);
+        EXPECT_EQ(bWritten, c.followed) << strError;
+        EXPECT_EQ(directory.ReadFile("victim.json"), c.followed ? "ours" : "victim");
+        EXPECT_TRUE(fs::is_symlink(link));
+        if (!c.followed) {
+            EXPECT_EQ(strError, link.string() +
+                                    ": cannot be written: is a symbolic link that another user "
+                                    "owns in a sticky world-writable directory: not followed, as "
+                                    "the kernel follows none there");
+        }
+    }
+}
+
+// -o replaces the file by renaming a new one over it, which takes the directory's write
+// permission: the message says so, not only "Permission denied".
+TEST(OutputFilePosix, AnUnwritableDirectoryIsNamedAsTheReason) {
+    testsupport::TempDir directory;
+    directory.WriteFile("locked/out.json", "old");
+    const fs::path locked = directory.Path("locked");
+    const std::string strTarget = (locked / "out.json").string();
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "playing another user takes root";
+    }
+    std::string strError;
+    const int iChild = fork();
+    ASSERT_GE(iChild, 0);
+    if (iChild == 0) {
+        // As nobody, who may write the file but not the directory.
+        if (chown(strTarget.c_str(), 65534, 65534) != 0 || chmod(locked.c_str(), 0755) != 0 ||
+            chmod(directory.Path().c_str(), 0755) != 0 || setgid(65534) != 0 ||
+            setuid(65534) != 0) {
+            _exit(2);
+        }
+        const bool bWritten = tool::WriteOutputFile(strTarget, "new", &strError);
+        const std::string strExpected =
+            strTarget + ": cannot be written: Permission denied (the directory " + locked.string() +
+            " is not writable: -o writes a new file beside the target and " +
+            "renames it over the target, so that the target is replaced whole or not at all)";
+        _exit(bWritten ? 3 : strError == strExpected ? 0 : 4);
+    }
+    int iStatus = 0;
+    ASSERT_EQ(waitpid(iChild, &iStatus, 0), iChild);
+    EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0) << iStatus;
+    EXPECT_EQ(directory.ReadFile("locked/out.json"), "old");
+}
+
+// A new file of decrypted settings is the user's alone, whatever the umask; a new configuration
+// (encrypted) gets what the umask leaves, as any created file.
+TEST(OutputFilePosix, ANewFileOfDecryptedSettingsIsPrivate) {
+    testsupport::TempDir directory;
+    directory.WriteFile("settings.json", "{\"Domain\": \"https://www.example.com\"}\n");
+    const std::string strTool = tooltest::ShellQuote(VELMORA_TOOL_PATH);
+    const std::string strCommand =
+        "umask 022 && " + strTool + " encrypt --force " +
+        tooltest::ShellQuote(directory.Path("settings.json").string()) + " -o " +
+        tooltest::ShellQuote(directory.Path("QNConfig.json").string()) + " && " + strTool +
+        " decrypt " + tooltest::ShellQuote(directory.Path("QNConfig.json").string()) + " -o " +
+        tooltest::ShellQuote(directory.Path("plain.json").string()) + " 2>/dev/null";
+    ASSERT_EQ(std::system(strCommand.c_str()), 0);
+    EXPECT_EQ(ModeOf(directory.Path("QNConfig.json")), 0644u);
+    EXPECT_EQ(ModeOf(directory.Path("plain.json")), 0600u);
+    EXPECT_EQ(directory.ReadFile("plain.json"), directory.ReadFile("settings.json"));
 }
 
 }  // namespace

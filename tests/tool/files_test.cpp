@@ -198,3 +198,33 @@ TEST(FilesUtf8Paths, NonAsciiNamesReadAndWrite) {
 }
 
 }  // namespace
+
+namespace {
+
+// The temporary file beside the target has a name that fits wherever the target's does: the
+// longest names a file system takes are written like any other.
+TEST(WriteOutputFile, TheLongestNamesAreWritten) {
+    const std::string names[] = {
+        std::string(250, 'n') + ".json",  // 255 bytes and units, the longest
+        // 85 characters of three bytes each: 255 bytes, 85 UTF-16 units.
+        [] {
+            std::string strName;
+            for (int i = 0; i < 85; ++i) {
+                strName += "\xE8\xAE\xBE";
+            }
+            return strName;
+        }(),
+    };
+    for (const std::string& name : names) {
+        testsupport::TempDir directory;
+        const std::string strPath = directory.Path().u8string() + "/" + name;
+        std::string strError;
+        ASSERT_TRUE(tool::WriteOutputFile(strPath, "first", &strError)) << strError;
+        ASSERT_TRUE(tool::WriteOutputFile(strPath, "second", &strError)) << strError;
+        const tool::FileContent file = tool::ReadTextFile(strPath);
+        EXPECT_EQ(file.content, "second") << file.error;
+        EXPECT_EQ(Entries(directory).size(), 1u);
+    }
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -65,9 +66,9 @@ TEST(Preview, AgreesWithWhatTheLibraryOpens) {
             request.customName = link.name ? link.name : "";
             request.version = strVersion;
             const tool::Preview preview = tool::BuildPreview(source, request);
-            ASSERT_EQ(preview.cells.size(), 1u);
-            ASSERT_EQ(preview.cells[0].size(), 1u);
-            const tool::PreviewCell& cell = preview.cells[0][0];
+            ASSERT_EQ(preview.languages.size(), 1u);
+            ASSERT_EQ(preview.links.size(), 1u);
+            const tool::PreviewCell cell = tool::PreviewCells(source, preview).At(0, 0);
             EXPECT_EQ(cell.address, expected.address);
             switch (expected.outcome) {
                 case LinkOutcome::Composed:
@@ -108,10 +109,11 @@ TEST(Preview, MatrixCoversEveryLanguageAndLink) {
                                         "LinkCustomerCenter", "LinkCustom \"Forum\"",
                                         "LinkCustom \"Caf\xc3\xa9\"", "LinkCustom \"Lines\""}));
     // German Buy is switched off; any other language gets the Base override.
-    EXPECT_EQ(preview.cells[1][4].outcome, tool::PreviewOutcome::Disabled);
-    EXPECT_EQ(preview.cells[2][4].outcome, tool::PreviewOutcome::Override);
-    EXPECT_EQ(preview.cells[2][4].address, "linkhost/store");
-    EXPECT_EQ(preview.cells[2][3].address, "linkhost/go?pid=0&a=dp&v=2.5.14");
+    const tool::PreviewCells cells(source, preview);
+    EXPECT_EQ(cells.At(1, 4).outcome, tool::PreviewOutcome::Disabled);
+    EXPECT_EQ(cells.At(2, 4).outcome, tool::PreviewOutcome::Override);
+    EXPECT_EQ(cells.At(2, 4).address, "linkhost/store");
+    EXPECT_EQ(cells.At(2, 3).address, "linkhost/go?pid=0&a=dp&v=2.5.14");
 }
 
 TEST(Preview, PageLinksOnlyWebAddressesAndEscapesText) {
@@ -124,8 +126,10 @@ TEST(Preview, PageLinksOnlyWebAddressesAndEscapesText) {
         {"key": "Home", "address": "https://x.example.com/\"><script>alert(1)</script>"}
       ]}
     })json");
-    const std::string strPage =
-        tool::RenderPreviewHtml(tool::BuildPreview(source, tool::PreviewRequest()), "<title>");
+    const tool::Preview preview = tool::BuildPreview(source, tool::PreviewRequest());
+    std::ostringstream page;
+    tool::WritePreviewHtml(preview, tool::PreviewCells(source, preview), "<title>", page);
+    const std::string strPage = page.str();
     EXPECT_EQ(strPage.find("<script"), std::string::npos);
     EXPECT_EQ(strPage.find("href=\"javascript:"), std::string::npos);
     EXPECT_NE(strPage.find("javascript:alert(1) <em>(not a web address)</em>"), std::string::npos);
@@ -146,7 +150,10 @@ TEST(Preview, JsonIsValidWhateverBytesTheSettingsHold) {
     const tool::LoadedFile source = tool::LoadFile(strSettings);
     tool::PreviewRequest request;
     request.version = "1.2.3";
-    const std::string strJson = tool::RenderPreviewJson(tool::BuildPreview(source, request));
+    const tool::Preview preview = tool::BuildPreview(source, request);
+    std::ostringstream json;
+    tool::WritePreviewJson(preview, tool::PreviewCells(source, preview), json);
+    const std::string strJson = json.str();
     rapidjson::Document document;
     document.Parse<rapidjson::kParseValidateEncodingFlag>(strJson.c_str(), strJson.size());
     ASSERT_FALSE(document.HasParseError())

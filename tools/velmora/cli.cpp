@@ -136,16 +136,23 @@ int RunCommandLine(int argc, const char* const* argv, Streams streams) {
     std::string strInput;
     std::string strOutput;
     bool bForce = false;
+    // What -o needs, on every command that has it.
+    const std::string strOutputFooter =
+        "-o replaces a file whole: it writes a new file beside it (mode 600 until it has the\n"
+        "file's mode) and renames it over the file, so it needs to write the file's directory,\n"
+        "not only the file. A device or FIFO is written in place.";
     CLI::App* encrypt = app.add_subcommand(
         "encrypt", "Checks a settings document and writes the QNConfig.json that holds it");
     encrypt->add_option("SETTINGS", strInput, "the plain settings document")->required();
     encrypt->add_option("-o,--output", strOutput, "the QNConfig.json to write (else stdout)");
     encrypt->add_flag("--force", bForce, "encrypt even a document with errors");
+    encrypt->footer(strOutputFooter);
 
     CLI::App* decrypt =
         app.add_subcommand("decrypt", "Writes the settings text of a QNConfig.json exactly");
     decrypt->add_option("CONFIG", strInput, "the QNConfig.json")->required();
     decrypt->add_option("-o,--output", strOutput, "the settings file to write (else stdout)");
+    decrypt->footer(strOutputFooter);
 
     CLI::App* check = app.add_subcommand(
         "check", "Reports every trap of a QNConfig.json or a plain settings document");
@@ -164,6 +171,7 @@ int RunCommandLine(int argc, const char* const* argv, Streams streams) {
         ->check(CLI::IsMember({"text", "json", "html"}));
     previewCommand->add_option("-o,--output", preview.outputPath,
                                "the file to write (else stdout)");
+    previewCommand->footer(strOutputFooter);
 
     PreviewOptions open;
     CLI::App* openCommand =
@@ -183,9 +191,11 @@ int RunCommandLine(int argc, const char* const* argv, Streams streams) {
         DefaultEditor() +
         "; it may carry arguments, such as \"code --wait\".\n"
         "CONFIG is written back encrypted only when the settings changed and have no errors\n"
-        "(or --force); otherwise it stays byte for byte as it was. When standard input is a\n"
-        "terminal, settings with errors are offered for another edit. A plain settings\n"
-        "document is refused: edit it with any editor, then velmora encrypt it.");
+        "(or --force) and its bytes are still the ones decrypted; otherwise it stays byte for\n"
+        "byte as it was. When standard input is a terminal, settings with errors are offered\n"
+        "for another edit. An edit that cannot be written back is kept in a private file whose\n"
+        "path is printed. A plain settings document is refused: edit it with any editor, then\n"
+        "velmora encrypt it.");
 
     DiffOptions diff;
     CLI::App* diffCommand =
@@ -209,7 +219,8 @@ int RunCommandLine(int argc, const char* const* argv, Streams streams) {
         "product ids and start pages that change. A language or link that only one file\n"
         "names gets in the other what the library gives any language or link it has no\n"
         "settings for. Exit status: 0 when nothing users see changes, 1 when something does\n"
-        "or a file cannot be read or written, 2 for bad usage.");
+        "or a file cannot be read or written, 2 for bad usage.\n" +
+        strOutputFooter);
 
     std::string strLcid;
     std::string strName;

@@ -31,16 +31,8 @@ using settingsformat::kVersionFieldCount;
 
 // Writes to the output file, or to standard output when there is none.
 int Emit(const std::string& outputPath, const std::string& content, Streams streams) {
-    if (outputPath.empty()) {
-        streams.out << content;
-        return streams.out.flush() ? kExitSuccess : kExitFailure;
-    }
-    std::string strError;
-    if (!WriteOutputFile(outputPath, content, &strError)) {
-        streams.err << "velmora: " << strError << "\n";
-        return kExitFailure;
-    }
-    return kExitSuccess;
+    return EmitWritten(
+        outputPath, [&content](std::ostream& out) { out << content; }, streams);
 }
 
 bool ReadInput(const std::string& path, std::string* content, Streams streams) {
@@ -149,7 +141,8 @@ bool ReadHostVersion(const std::string& hostPath, std::string* version, Streams 
 
 // Loads the file and the host's version and builds what preview and open show; the exit
 // status on failure.
-int PreparePreview(const PreviewOptions& options, Preview* preview, Streams streams) {
+int PreparePreview(const PreviewOptions& options, LoadedFile* file, Preview* preview,
+                   Streams streams) {
     PreviewRequest request;
     if (!MakeRequest(options, &request, streams)) {
         return kExitUsage;
@@ -162,12 +155,12 @@ int PreparePreview(const PreviewOptions& options, Preview* preview, Streams stre
         !ReadHostVersion(options.hostPath, &request.version, streams)) {
         return kExitFailure;
     }
-    const LoadedFile file = LoadFile(strContent);
-    if (HasErrors(strContent, file)) {
+    *file = LoadFile(strContent);
+    if (HasErrors(strContent, *file)) {
         streams.err << "velmora: note: " << options.path
                     << " has errors (see velmora check); this is what the library does with it\n";
     }
-    *preview = BuildPreview(file, request);
+    *preview = BuildPreview(*file, request);
     return kExitSuccess;
 }
 
@@ -198,6 +191,20 @@ std::string FileUri(const std::string& path) {
 }
 
 }  // namespace
+
+int EmitWritten(const std::string& outputPath, const std::function<void(std::ostream&)>& write,
+                Streams streams) {
+    if (outputPath.empty()) {
+        write(streams.out);
+        return streams.out.flush() ? kExitSuccess : kExitFailure;
+    }
+    std::string strError;
+    if (!WriteOutputFile(outputPath, write, &strError)) {
+        streams.err << "velmora: " << strError << "\n";
+        return kExitFailure;
+    }
+    return kExitSuccess;
+}
 
 int ProductVersion(const PreviewOptions& options, std::string* version, Streams streams) {
     PreviewRequest request;
@@ -271,7 +278,16 @@ int RunDecrypt(const std::string& configPath, const std::string& outputPath, Str
     if (!DecryptedSettings(configPath, report, &strSettings, streams)) {
         return kExitFailure;
     }
-    return Emit(outputPath, strSettings, streams);
+    if (outputPath.empty()) {
+        return Emit(outputPath, strSettings, streams);
+    }
+    // The decrypted settings are a secret: a new file of them is the user's alone.
+    std::string strError;
+    if (!WriteOutputFile(outputPath, strSettings, &strError, NewFileMode::OwnerOnly)) {
+        streams.err << "velmora: " << strError << "\n";
+        return kExitFailure;
+    }
+    return kExitSuccess;
 }
 
 int RunCheck(const std::string& path, Streams streams, const std::string& format) {
@@ -296,32 +312,38 @@ int RunPreview(const PreviewOptions& options, Streams streams) {
                     << " is none of text, json and html\n";
         return kExitUsage;
     }
+    LoadedFile file;
     Preview preview;
-    const int iStatus = PreparePreview(options, &preview, streams);
+    const int iStatus = PreparePreview(options, &file, &preview, streams);
     if (iStatus != kExitSuccess) {
         return iStatus;
     }
-    std::string strRendered;
-    if (options.format == "json") {
-        strRendered = RenderPreviewJson(preview);
-    } else if (options.format == "html") {
-        const std::string strName = PathOf(options.path).filename().u8string();
-        strRendered = RenderPreviewHtml(preview, "Velmora links of " + strName);
-    } else {
-        strRendered = RenderPreviewText(preview);
-    }
-    return Emit(options.outputPath, strRendered, streams);
+    const PreviewCells cells(file, preview);
+    const std::string strTitle = "Velmora links of " + PathOf(options.path).filename().u8string();
+    return EmitWritten(
+        options.outputPath,
+        [&](std::ostream& out) {
+            if (options.format == "json") {
+                WritePreviewJson(preview, cells, out);
+            } else if (options.format == "html") {
+                WritePreviewHtml(preview, cells, strTitle, out);
+            } else {
+                WritePreviewText(preview, cells, out);
+            }
+        },
+        streams);
 }
 
 int RunOpen(const PreviewOptions& options, Streams streams) {
+    LoadedFile file;
     Preview preview;
-    const int iStatus = PreparePreview(options, &preview, streams);
+    const int iStatus = PreparePreview(options, &file, &preview, streams);
     if (iStatus != kExitSuccess) {
         return iStatus;
     }
     const PreviewLanguage& language = preview.languages.front();
     streams.out << language.label << ": " << language.note << "\n";
-    const PreviewCell& cell = preview.cells.front().front();
+    const PreviewCell cell = PreviewCells(file, preview).At(0, 0);
     if (cell.address.empty()) {
         streams.out << OutcomeText(cell.outcome) << "\n";
         return kExitSuccess;

@@ -3,6 +3,7 @@
 #ifndef VELMORA_TOOL_COMMANDS_H
 #define VELMORA_TOOL_COMMANDS_H
 
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -20,6 +21,11 @@ struct Streams {
 };
 
 // An empty output path means standard output.
+// Writes the output, made as it is written, to the output file, or to standard output when
+// there is none; the exit status.
+int EmitWritten(const std::string& outputPath, const std::function<void(std::ostream&)>& write,
+                Streams streams);
+
 int RunEncrypt(const std::string& settingsPath, const std::string& outputPath, bool force,
                Streams streams);
 int RunDecrypt(const std::string& configPath, const std::string& outputPath, Streams streams);

@@ -1,6 +1,7 @@
 #include "diff.h"
 
 #include <algorithm>
+#include <set>
 
 #include "check.h"
 #include "files.h"
@@ -8,7 +9,6 @@
 #include "preview.h"
 #include "public/jsonallocator.h"
 #include "public/settingsformat.h"
-#include "rapidjson/stringbuffer.h"
 #include "rapidjson/writer.h"
 #include "webaddress.h"
 
@@ -18,12 +18,29 @@ namespace {
 constexpr char kDisabledText[] = "disabled";
 constexpr char kNothingOpensText[] = "nothing opens";
 
+// Appends the names of more that names does not hold yet.
 void AddMissing(std::vector<std::string>* names, const std::vector<std::string>& more) {
+    std::set<std::string> seen(names->begin(), names->end());
     for (const std::string& name : more) {
-        if (std::find(names->begin(), names->end(), name) == names->end()) {
+        if (seen.insert(name).second) {
             names->push_back(name);
         }
     }
+}
+
+SettingsNames BothNames(const LoadedFile& before, const LoadedFile& after) {
+    SettingsNames names = CollectNames(before.report);
+    const SettingsNames newNames = CollectNames(after.report);
+    AddMissing(&names.languages, newNames.languages);
+    AddMissing(&names.customLinks, newNames.customLinks);
+    return names;
+}
+
+Preview PreviewOver(const LoadedFile& file, const SettingsNames& names,
+                    const std::string& version) {
+    PreviewRequest request;
+    request.version = version;
+    return BuildPreview(file, request, names);
 }
 
 std::string CellText(const PreviewCell& cell) {
@@ -48,40 +65,45 @@ std::string Line(const DiffChange& change, const std::string& what) {
     return change.language + "  " + what + ": " + change.before + " -> " + change.after + "\n";
 }
 
-void WriteChanges(rapidjson::Writer<JsonStringBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>,
-                                    ThrowingAllocator>* writer,
-                  const char* key, const std::vector<DiffChange>& changes, bool withLink) {
+using DiffJsonWriter =
+    rapidjson::Writer<JsonStreamOutput, rapidjson::UTF8<>, rapidjson::UTF8<>, ThrowingAllocator>;
+
+void WriteChange(DiffJsonWriter* writer, const DiffChange& change, bool withLink) {
     // Settings texts may hold any bytes; JSON text must be UTF-8.
     auto writeText = [writer](const std::string& text) {
         const std::string strValid = ValidUtf8(text);
         writer->String(strValid.c_str(), static_cast<rapidjson::SizeType>(strValid.size()));
     };
+    writer->StartObject();
+    writer->Key("language");
+    writeText(change.language);
+    if (withLink) {
+        writer->Key("link");
+        writeText(change.link);
+    }
+    // Nothing opens is null, so that no address can be mistaken for it.
+    for (const bool bAfter : {false, true}) {
+        writer->Key(bAfter ? "after" : "before");
+        if (bAfter ? change.afterOpens : change.beforeOpens) {
+            writeText(bAfter ? change.after : change.before);
+        } else {
+            writer->Null();
+        }
+    }
+    if (withLink) {
+        writer->Key("beforeOutcome");
+        writeText(change.beforeOpens ? "opens" : change.before);
+        writer->Key("afterOutcome");
+        writeText(change.afterOpens ? "opens" : change.after);
+    }
+    writer->EndObject();
+}
+
+void WriteChanges(DiffJsonWriter* writer, const char* key, const std::vector<DiffChange>& changes) {
     writer->Key(key);
     writer->StartArray();
     for (const DiffChange& change : changes) {
-        writer->StartObject();
-        writer->Key("language");
-        writeText(change.language);
-        if (withLink) {
-            writer->Key("link");
-            writeText(change.link);
-        }
-        // Nothing opens is null, so that no address can be mistaken for it.
-        for (const bool bAfter : {false, true}) {
-            writer->Key(bAfter ? "after" : "before");
-            if (bAfter ? change.afterOpens : change.beforeOpens) {
-                writeText(bAfter ? change.after : change.before);
-            } else {
-                writer->Null();
-            }
-        }
-        if (withLink) {
-            writer->Key("beforeOutcome");
-            writeText(change.beforeOpens ? "opens" : change.before);
-            writer->Key("afterOutcome");
-            writeText(change.afterOpens ? "opens" : change.after);
-        }
-        writer->EndObject();
+        WriteChange(writer, change, false);
     }
     writer->EndArray();
 }
@@ -95,99 +117,119 @@ std::string ValueHtml(const std::string& text, bool opens) {
 
 }  // namespace
 
-Diff BuildDiff(const LoadedFile& before, const LoadedFile& after, const std::string& version) {
-    SettingsNames names = CollectNames(before.report);
-    const SettingsNames newNames = CollectNames(after.report);
-    AddMissing(&names.languages, newNames.languages);
-    AddMissing(&names.customLinks, newNames.customLinks);
-    PreviewRequest request;
-    request.version = version;
-    const Preview old = BuildPreview(before, request, names);
-    const Preview now = BuildPreview(after, request, names);
-    Diff diff;
-    for (std::size_t row = 0; row < old.languages.size(); ++row) {
-        const PreviewLanguage& language = old.languages[row];
-        for (std::size_t column = 0; column < old.links.size(); ++column) {
-            const PreviewCell& cellOld = old.cells[row][column];
-            const PreviewCell& cellNew = now.cells[row][column];
-            if (Opens(cellOld) != Opens(cellNew) || CellText(cellOld) != CellText(cellNew)) {
-                diff.links.push_back({language.label, old.links[column].label, CellText(cellOld),
-                                      CellText(cellNew), Opens(cellOld), Opens(cellNew)});
-            }
-        }
+Diff::Diff(const LoadedFile& before, const LoadedFile& after, const std::string& version)
+    : m_old(PreviewOver(before, BothNames(before, after), version)),
+      m_now(PreviewOver(after, BothNames(before, after), version)),
+      m_oldCells(before, m_old),
+      m_nowCells(after, m_now) {
+    for (std::size_t row = 0; row < m_old.languages.size(); ++row) {
+        const PreviewLanguage& language = m_old.languages[row];
         const int iIdOld = language.productId;
-        const int iIdNew = now.languages[row].productId;
+        const int iIdNew = m_now.languages[row].productId;
         if (iIdOld != iIdNew) {
-            diff.productIds.push_back({language.label, std::string(), std::to_string(iIdOld),
-                                       std::to_string(iIdNew), true, true});
+            m_productIds.push_back({language.label, std::string(), std::to_string(iIdOld),
+                                    std::to_string(iIdNew), true, true});
         }
         const std::string strHomeOld = before.config.GetHomeForShowByLanguage(language.language);
         const std::string strHomeNew = after.config.GetHomeForShowByLanguage(language.language);
         if (strHomeOld != strHomeNew) {
-            diff.homeForShow.push_back(
+            m_homeForShow.push_back(
                 {language.label, std::string(), strHomeOld, strHomeNew, true, true});
         }
     }
-    return diff;
 }
 
-std::string RenderDiffText(const Diff& diff) {
-    std::string strText;
-    for (const DiffChange& change : diff.links) {
-        strText += Line(change, change.link);
-    }
-    for (const DiffChange& change : diff.productIds) {
-        strText += Line(change, "product id");
-    }
-    for (const DiffChange& change : diff.homeForShow) {
-        strText += change.language + "  " + settingsformat::kHomeForShow + ": " +
-                   Quote(change.before) + " -> " + Quote(change.after) + "\n";
-    }
-    return strText;
-}
-
-std::string RenderDiffJson(const Diff& diff) {
-    JsonStringBuffer buffer;
-    rapidjson::Writer<JsonStringBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>, ThrowingAllocator>
-        writer(buffer);
-    writer.StartObject();
-    WriteChanges(&writer, "links", diff.links, true);
-    WriteChanges(&writer, "productIds", diff.productIds, false);
-    WriteChanges(&writer, "homeForShow", diff.homeForShow, false);
-    writer.EndObject();
-    return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
-}
-
-std::string RenderDiffHtml(const Diff& diff, const std::string& title) {
-    std::string strHtml = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
-    strHtml += "<title>" + EscapeHtml(title) +
-               "</title>\n<style>\nbody { font-family: sans-serif; margin: 1.5em; }\n"
-               "table { border-collapse: collapse; }\n"
-               "th, td { border: 1px solid #999; padding: 0.3em 0.5em; text-align: left; }\n"
-               "td { font-family: monospace; word-break: break-all; max-width: 30em; }\n"
-               ".disabled { background: #f2f2f2; color: #777; font-style: italic; }\n"
-               ".tag { display: none; }\n</style>\n</head>\n<body>\n<h1>" +
-               EscapeHtml(title) + "</h1>\n";
-    if (diff.Empty()) {
-        return strHtml + "<p>Nothing that users see changes.</p>\n</body>\n</html>\n";
-    }
-    strHtml += "<table>\n<tr><th>Language</th><th>Link</th><th>Before</th><th>After</th></tr>\n";
-    auto addRows = [&strHtml](const std::vector<DiffChange>& changes, const std::string& what,
-                              bool links) {
-        for (const DiffChange& change : changes) {
-            strHtml += "<tr><th>" + EscapeHtml(change.language) + "</th><th>" +
-                       EscapeHtml(links ? change.link : what) + "</th>" +
-                       (links ? ValueHtml(change.before, change.beforeOpens)
-                              : "<td>" + EscapeHtml(change.before) + "</td>") +
-                       (links ? ValueHtml(change.after, change.afterOpens)
-                              : "<td>" + EscapeHtml(change.after) + "</td>") +
-                       "</tr>\n";
+std::size_t Diff::ForEachLinkChange(const std::function<bool(const DiffChange&)>& visit) const {
+    std::size_t nChanges = 0;
+    for (std::size_t row = 0; row < m_old.languages.size(); ++row) {
+        for (std::size_t column = 0; column < m_old.links.size(); ++column) {
+            const PreviewCell cellOld = m_oldCells.At(row, column);
+            const PreviewCell cellNew = m_nowCells.At(row, column);
+            if (Opens(cellOld) == Opens(cellNew) && CellText(cellOld) == CellText(cellNew)) {
+                continue;
+            }
+            ++nChanges;
+            if (!visit({m_old.languages[row].label, m_old.links[column].label, CellText(cellOld),
+                        CellText(cellNew), Opens(cellOld), Opens(cellNew)})) {
+                return nChanges;
+            }
         }
+    }
+    return nChanges;
+}
+
+bool WriteDiffText(const Diff& diff, std::ostream& out) {
+    const std::size_t nLinks = diff.ForEachLinkChange([&out](const DiffChange& change) {
+        out << Line(change, change.link);
+        return static_cast<bool>(out);
+    });
+    for (const DiffChange& change : diff.ProductIds()) {
+        out << Line(change, "product id");
+    }
+    for (const DiffChange& change : diff.HomeForShow()) {
+        out << change.language << "  " << settingsformat::kHomeForShow << ": "
+            << Quote(change.before) << " -> " << Quote(change.after) << "\n";
+    }
+    return nLinks > 0 || !diff.ProductIds().empty() || !diff.HomeForShow().empty();
+}
+
+bool WriteDiffJson(const Diff& diff, std::ostream& out) {
+    JsonStreamOutput stream(out);
+    DiffJsonWriter writer(stream);
+    writer.StartObject();
+    writer.Key("links");
+    writer.StartArray();
+    const std::size_t nLinks = diff.ForEachLinkChange([&writer, &out](const DiffChange& change) {
+        WriteChange(&writer, change, true);
+        return static_cast<bool>(out);
+    });
+    writer.EndArray();
+    WriteChanges(&writer, "productIds", diff.ProductIds());
+    WriteChanges(&writer, "homeForShow", diff.HomeForShow());
+    writer.EndObject();
+    out << "\n";
+    return nLinks > 0 || !diff.ProductIds().empty() || !diff.HomeForShow().empty();
+}
+
+bool WriteDiffHtml(const Diff& diff, const std::string& title, std::ostream& out) {
+    out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        << "<title>" << EscapeHtml(title)
+        << "</title>\n<style>\nbody { font-family: sans-serif; margin: 1.5em; }\n"
+           "table { border-collapse: collapse; }\n"
+           "th, td { border: 1px solid #999; padding: 0.3em 0.5em; text-align: left; }\n"
+           "td { font-family: monospace; word-break: break-all; max-width: 30em; }\n"
+           ".disabled { background: #f2f2f2; color: #777; font-style: italic; }\n"
+           ".tag { display: none; }\n</style>\n</head>\n<body>\n<h1>"
+        << EscapeHtml(title) << "</h1>\n";
+    // The table starts with the first change; a diff without any says so instead.
+    bool bTable = false;
+    auto writeRow = [&out, &bTable](const DiffChange& change, const std::string& what, bool links) {
+        if (!bTable) {
+            out << "<table>\n<tr><th>Language</th><th>Link</th><th>Before</th><th>After</th>"
+                   "</tr>\n";
+            bTable = true;
+        }
+        out << "<tr><th>" << EscapeHtml(change.language) << "</th><th>"
+            << EscapeHtml(links ? change.link : what) << "</th>"
+            << (links ? ValueHtml(change.before, change.beforeOpens)
+                      : "<td>" + EscapeHtml(change.before) + "</td>")
+            << (links ? ValueHtml(change.after, change.afterOpens)
+                      : "<td>" + EscapeHtml(change.after) + "</td>")
+            << "</tr>\n";
     };
-    addRows(diff.links, std::string(), true);
-    addRows(diff.productIds, "product id", false);
-    addRows(diff.homeForShow, settingsformat::kHomeForShow, false);
-    return strHtml + "</table>\n</body>\n</html>\n";
+    diff.ForEachLinkChange([&](const DiffChange& change) {
+        writeRow(change, std::string(), true);
+        return static_cast<bool>(out);
+    });
+    for (const DiffChange& change : diff.ProductIds()) {
+        writeRow(change, "product id", false);
+    }
+    for (const DiffChange& change : diff.HomeForShow()) {
+        writeRow(change, settingsformat::kHomeForShow, false);
+    }
+    out << (bTable ? "</table>\n" : "<p>Nothing that users see changes.</p>\n")
+        << "</body>\n</html>\n";
+    return bTable;
 }
 
 int RunDiff(const DiffOptions& options, Streams streams) {
@@ -212,30 +254,23 @@ int RunDiff(const DiffOptions& options, Streams streams) {
                            "with it\n";
         }
     }
-    const Diff diff = BuildDiff(files[0], files[1], strVersion);
-    std::string strRendered;
-    if (options.format == "json") {
-        strRendered = RenderDiffJson(diff);
-    } else if (options.format == "html") {
-        strRendered =
-            RenderDiffHtml(diff, "Velmora links: " + PathOf(options.oldPath).filename().u8string() +
-                                     " -> " + PathOf(options.newPath).filename().u8string());
-    } else {
-        strRendered = RenderDiffText(diff);
-    }
-    if (options.outputPath.empty()) {
-        streams.out << strRendered;
-        if (!streams.out.flush()) {
-            return kExitFailure;
-        }
-    } else {
-        std::string strError;
-        if (!WriteOutputFile(options.outputPath, strRendered, &strError)) {
-            streams.err << "velmora: " << strError << "\n";
-            return kExitFailure;
-        }
-    }
-    return diff.Empty() ? kExitSuccess : kExitFailure;
+    const Diff diff(files[0], files[1], strVersion);
+    const std::string strTitle = "Velmora links: " + PathOf(options.oldPath).filename().u8string() +
+                                 " -> " + PathOf(options.newPath).filename().u8string();
+    bool bChanged = false;
+    const int iWritten = EmitWritten(
+        options.outputPath,
+        [&](std::ostream& out) {
+            if (options.format == "json") {
+                bChanged = WriteDiffJson(diff, out);
+            } else if (options.format == "html") {
+                bChanged = WriteDiffHtml(diff, strTitle, out);
+            } else {
+                bChanged = WriteDiffText(diff, out);
+            }
+        },
+        streams);
+    return iWritten == kExitSuccess && !bChanged ? kExitSuccess : kExitFailure;
 }
 
 }  // namespace tool

@@ -3,11 +3,14 @@
 #ifndef VELMORA_TOOL_DIFF_H
 #define VELMORA_TOOL_DIFF_H
 
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "commands.h"
 #include "loadedfile.h"
+#include "preview.h"
 
 namespace tool {
 
@@ -20,19 +23,36 @@ struct DiffChange {
     bool afterOpens;
 };
 
-struct Diff {
-    std::vector<DiffChange> links;
-    std::vector<DiffChange> productIds;
-    std::vector<DiffChange> homeForShow;
-    bool Empty() const { return links.empty() && productIds.empty() && homeForShow.empty(); }
+// What users see change when one file replaces the other, over the same rows: the languages
+// and custom links either of them mentions. The changes of product ids and start pages, one
+// per language at most, are held; the changes of links, one per language and link at most, are
+// made one at a time as they are written, so that none of them is held.
+class Diff {
+public:
+    // Keeps references: both files must outlive it.
+    Diff(const LoadedFile& before, const LoadedFile& after, const std::string& version);
+    Diff(const Diff&) = delete;
+    Diff& operator=(const Diff&) = delete;
+
+    const std::vector<DiffChange>& ProductIds() const { return m_productIds; }
+    const std::vector<DiffChange>& HomeForShow() const { return m_homeForShow; }
+    // Calls visit with each link whose outcome changes, by language then link, for as long as
+    // visit returns true; how many it was called with.
+    std::size_t ForEachLinkChange(const std::function<bool(const DiffChange&)>& visit) const;
+
+private:
+    Preview m_old;
+    Preview m_now;
+    PreviewCells m_oldCells;
+    PreviewCells m_nowCells;
+    std::vector<DiffChange> m_productIds;
+    std::vector<DiffChange> m_homeForShow;
 };
 
-// Both files over the same rows: the languages and custom links either of them mentions.
-Diff BuildDiff(const LoadedFile& before, const LoadedFile& after, const std::string& version);
-
-std::string RenderDiffText(const Diff& diff);
-std::string RenderDiffJson(const Diff& diff);
-std::string RenderDiffHtml(const Diff& diff, const std::string& title);
+// Each writes the diff as it is made and tells whether anything users see changes.
+bool WriteDiffText(const Diff& diff, std::ostream& out);
+bool WriteDiffJson(const Diff& diff, std::ostream& out);
+bool WriteDiffHtml(const Diff& diff, const std::string& title, std::ostream& out);
 
 struct DiffOptions {
     std::string oldPath;

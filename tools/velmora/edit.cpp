@@ -40,17 +40,66 @@ bool AskEditAgain(Streams streams) {
 
 }  // namespace
 
-void PlainTextFile::RemoveLeftovers() const {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    for (fs::directory_iterator entry(PathOf(m_directory), ec), end; !ec && entry != end;
-         entry.increment(ec)) {
-        if (entry->path() != PathOf(m_path)) {
-            std::error_code ecEntry;
-            fs::remove_all(entry->path(), ecEntry);
+namespace {
+
+// Edits until the settings are saved or the author gives up; the exit status.
+int EditAndWriteBack(const std::string& configPath, const std::string& configBytes,
+                     const std::string& original, bool force, PlainTextFile* plain,
+                     Streams streams) {
+    const std::string strEditor = ChosenEditor();
+    std::string strError;
+    for (;;) {
+        if (!plain->Edit(strEditor, &strError)) {
+            streams.err << "velmora: " << strError << "; " << configPath << " is unchanged\n";
+            return kExitFailure;
         }
+        std::string strEdited;
+        if (!plain->ReadBack(&strEdited, &strError)) {
+            streams.err << "velmora: " << strError << "; " << configPath << " is unchanged\n";
+            return kExitFailure;
+        }
+        if (strEdited == original) {
+            streams.err << "velmora: " << configPath << ": no changes\n";
+            return kExitSuccess;
+        }
+        const std::vector<Finding> findings = CheckSettings(strEdited);
+        if (!findings.empty()) {
+            streams.err << FormatFindings(configPath, findings);
+        }
+        if (HasErrors(findings) && !force) {
+            if (StandardInputIsTerminal() && AskEditAgain(streams)) {
+                continue;
+            }
+            streams.err << "velmora: " << configPath
+                        << ": not saved because of its errors (--force saves it anyway)\n";
+            return kExitFailure;
+        }
+        const std::string strConfig = EncryptedConfig(strEdited);
+        if (strConfig.empty()) {
+            streams.err << "velmora: " << configPath << ": the settings cannot be encrypted\n";
+            return kExitFailure;
+        }
+        // Another change made while the editor ran would be lost: only the bytes that were
+        // decrypted are replaced.
+        std::string strNow;
+        const std::string strProblem = ReadRegularFile(configPath, kMaxInputSize, &strNow);
+        if (!strProblem.empty() || strNow != configBytes) {
+            streams.err << "velmora: " << configPath << ": "
+                        << (strProblem.empty() ? std::string("changed") : strProblem)
+                        << " since it was decrypted for this edit: not written, so that the "
+                           "other change is not lost\n";
+        } else if (WriteOutputFile(configPath, strConfig, &strError)) {
+            return kExitSuccess;
+        } else {
+            streams.err << "velmora: " << strError << "\n";
+        }
+        streams.err << "velmora: the edited settings are kept in " << plain->Keep()
+                    << " (only you may read it); remove it once they are saved\n";
+        return kExitFailure;
     }
 }
+
+}  // namespace
 
 int RunEdit(const std::string& configPath, bool force, Streams streams) {
     const FileContent config = ReadTextFile(configPath);
@@ -76,44 +125,12 @@ int RunEdit(const std::string& configPath, bool force, Streams streams) {
         streams.err << "velmora: " << strError << "\n";
         return kExitFailure;
     }
-    const std::string strEditor = ChosenEditor();
-    for (;;) {
-        if (!plain.Edit(strEditor, &strError)) {
-            streams.err << "velmora: " << strError << "; " << configPath << " is unchanged\n";
-            return kExitFailure;
-        }
-        const FileContent edited = ReadTextFile(plain.Path());
-        if (!edited.ok) {
-            streams.err << "velmora: " << edited.error << "; " << configPath << " is unchanged\n";
-            return kExitFailure;
-        }
-        if (edited.content == strOriginal) {
-            streams.err << "velmora: " << configPath << ": no changes\n";
-            return kExitSuccess;
-        }
-        const std::vector<Finding> findings = CheckSettings(edited.content);
-        if (!findings.empty()) {
-            streams.err << FormatFindings(configPath, findings);
-        }
-        if (HasErrors(findings) && !force) {
-            if (StandardInputIsTerminal() && AskEditAgain(streams)) {
-                continue;
-            }
-            streams.err << "velmora: " << configPath
-                        << ": not saved because of its errors (--force saves it anyway)\n";
-            return kExitFailure;
-        }
-        const std::string strConfig = EncryptedConfig(edited.content);
-        if (strConfig.empty()) {
-            streams.err << "velmora: " << configPath << ": the settings cannot be encrypted\n";
-            return kExitFailure;
-        }
-        if (!WriteOutputFile(configPath, strConfig, &strError)) {
-            streams.err << "velmora: " << strError << "\n";
-            return kExitFailure;
-        }
-        return kExitSuccess;
+    int iStatus = EditAndWriteBack(configPath, config.content, strOriginal, force, &plain, streams);
+    if (!plain.Remove(&strError)) {
+        streams.err << "velmora: " << strError << "\n";
+        iStatus = kExitFailure;
     }
+    return iStatus;
 }
 
 }  // namespace tool

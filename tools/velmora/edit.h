@@ -3,6 +3,7 @@
 #ifndef VELMORA_TOOL_EDIT_H
 #define VELMORA_TOOL_EDIT_H
 
+#include <memory>
 #include <string>
 
 #include "commands.h"
@@ -17,17 +18,20 @@ int RunEdit(const std::string& configPath, bool force, Streams streams);
 
 // The plain text while it is edited: one file in a new directory that only the user may
 // enter, in the user's temporary directory, never beside the configuration. The directory
-// goes with everything in it when this does; on POSIX also when SIGINT or SIGTERM end the
-// tool. Only one exists at a time.
+// goes with everything in it when this does; on POSIX also when a signal ends the tool, and
+// the tool reaches it only through a descriptor held from its creation. Only one exists at a
+// time.
 class PlainTextFile {
 public:
-    PlainTextFile() = default;
+    PlainTextFile();
+    // Removes what Remove has not, saying nothing: call Remove to learn whether it went.
     ~PlainTextFile();
     PlainTextFile(const PlainTextFile&) = delete;
     PlainTextFile& operator=(const PlainTextFile&) = delete;
 
     // Creates the directory and the file name in it holding content; false, with *error
-    // saying why, when either cannot be made.
+    // saying why, when either cannot be made. On POSIX a temporary directory that others may
+    // write and that has no sticky bit is refused: anyone could replace the new directory.
     bool Create(const std::string& name, const std::string& content, std::string* error);
     const std::string& Path() const { return m_path; }
 
@@ -37,13 +41,32 @@ public:
     // directory (backup and swap files) is removed.
     bool Edit(const std::string& editor, std::string* error);
 
+    // The edited text, read from the directory that Create made; false, with *error naming
+    // the file and saying why, when it cannot be read or the directory is no longer the one
+    // made (another has taken its name).
+    bool ReadBack(std::string* content, std::string* error);
+
+    // The file stays where it is, private, when this goes, and no signal removes it: for an
+    // edit that could not be saved. Its path.
+    std::string Keep();
+
+    // Removes the directory with all in it; false, with *error naming it and saying why, when
+    // it does not go (something still writes into it).
+    bool Remove(std::string* error);
+
 private:
     // Backup and swap files hold the plain text too: all but the file go.
-    void RemoveLeftovers() const;
-    void Remove();
+    void RemoveLeftovers();
+    // Lets go of the directory: the handlers no longer remove it, the names are cleared.
+    void Forget();
+
+    // What the platform holds of the directory (on POSIX its descriptor and identity).
+    struct Held;
 
     std::string m_directory;
+    std::string m_name;
     std::string m_path;
+    std::unique_ptr<Held> m_held;
 };
 
 // The editor when neither VISUAL nor EDITOR names one.

@@ -45,13 +45,28 @@ void SetEditing(bool editing) {
 
 }  // namespace
 
+// A handle on the directory that shares no deletion: while it is held, nobody can rename the
+// directory away or put another in its place.
+struct PlainTextFile::Held {
+    HANDLE directory = INVALID_HANDLE_VALUE;
+    ~Held() {
+        if (directory != INVALID_HANDLE_VALUE) {
+            CloseHandle(directory);
+        }
+    }
+};
+
+PlainTextFile::PlainTextFile() = default;
+
 PlainTextFile::~PlainTextFile() {
-    Remove();
+    std::string strIgnored;
+    Remove(&strIgnored);
 }
 
 bool PlainTextFile::Create(const std::string& name, const std::string& content,
                            std::string* error) {
-    Remove();
+    std::string strIgnored;
+    Remove(&strIgnored);
     wchar_t wsTemporary[MAX_PATH + 1];
     const DWORD nLength = GetTempPathW(MAX_PATH + 1, wsTemporary);
     if (nLength == 0 || nLength > MAX_PATH) {
@@ -78,12 +93,17 @@ bool PlainTextFile::Create(const std::string& name, const std::string& content,
         g_wsDirectory = Utf8ToWide(m_directory);
     }
     SetConsoleCtrlHandler(RemovePlainText, TRUE);
+    m_held.reset(new Held);
+    m_held->directory = CreateFileW(Utf8ToWide(m_directory).c_str(), FILE_LIST_DIRECTORY,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    m_name = name;
     m_path = m_directory + "\\" + name;
     const int descriptor = _wopen(PathOf(m_path).c_str(),
                                   _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
     if (descriptor < 0) {
         *error = m_path + ": cannot be written: " + std::strerror(errno);
-        Remove();
+        Remove(&strIgnored);
         return false;
     }
     std::string strReason;
@@ -94,7 +114,7 @@ bool PlainTextFile::Create(const std::string& name, const std::string& content,
         return true;
     }
     *error = m_path + ": cannot be written: " + strReason;
-    Remove();
+    Remove(&strIgnored);
     return false;
 }
 
@@ -128,19 +148,62 @@ bool PlainTextFile::Edit(const std::string& editor, std::string* error) {
     return true;
 }
 
-void PlainTextFile::Remove() {
-    if (m_directory.empty()) {
-        return;
+bool PlainTextFile::ReadBack(std::string* content, std::string* error) {
+    const std::string strProblem = ReadRegularFile(m_path, kMaxInputSize, content);
+    if (!strProblem.empty()) {
+        *error = m_path + ": " + strProblem;
+        return false;
     }
+    return true;
+}
+
+void PlainTextFile::RemoveLeftovers() {
+    std::error_code ec;
+    for (fs::directory_iterator entry(PathOf(m_directory), ec), end; !ec && entry != end;
+         entry.increment(ec)) {
+        if (entry->path() != PathOf(m_path)) {
+            std::error_code ecEntry;
+            fs::remove_all(entry->path(), ecEntry);
+        }
+    }
+}
+
+// No longer anything for Ctrl-C to remove.
+void PlainTextFile::Forget() {
     {
         const std::lock_guard<std::mutex> lock(g_cleanupMutex);
         g_wsDirectory.clear();
     }
     SetConsoleCtrlHandler(RemovePlainText, FALSE);
-    std::error_code ec;
-    fs::remove_all(PathOf(m_directory), ec);
+    m_held.reset();
     m_directory.clear();
+    m_name.clear();
     m_path.clear();
+}
+
+std::string PlainTextFile::Keep() {
+    const std::string strPath = m_path;
+    RemoveLeftovers();
+    Forget();
+    return strPath;
+}
+
+bool PlainTextFile::Remove(std::string* error) {
+    if (m_directory.empty()) {
+        return true;
+    }
+    const std::string strDirectory = m_directory;
+    Forget();
+    std::error_code ec;
+    fs::remove_all(PathOf(strDirectory), ec);
+    std::error_code ecExists;
+    if (ec || fs::exists(PathOf(strDirectory), ecExists)) {
+        *error = strDirectory + ": the private directory of the plain text cannot be removed (" +
+                 (ec ? ec.message() : std::string("it is not empty")) +
+                 "): something still writes into it; remove it once that has stopped";
+        return false;
+    }
+    return true;
 }
 
 std::string DefaultEditor() {

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "commands.h"
 
@@ -19,52 +17,13 @@ FileContent Refuse(const std::string& path, const std::string& reason) {
     return {false, std::string(), path + ": " + reason};
 }
 
-std::string ErrnoText() {
-    return errno != 0 ? std::strerror(errno) : "unknown error";
-}
-
 }  // namespace
 
-std::string RegularFileProblem(const std::string& path) {
-    std::error_code ec;
-    const fs::file_status status = fs::status(PathOf(path), ec);
-    if (status.type() == fs::file_type::not_found) {
-        return "no such file";
-    }
-    if (ec) {
-        return "cannot be read: " + ec.message();
-    }
-    if (fs::is_directory(status)) {
-        return "is a directory, not a file";
-    }
-    if (!fs::is_regular_file(status)) {
-        return "is not a regular file";
-    }
-    return std::string();
-}
-
 FileContent ReadTextFile(const std::string& path) {
-    const std::string strProblem = RegularFileProblem(path);
+    std::string strContent;
+    const std::string strProblem = ReadRegularFile(path, kMaxInputSize, &strContent);
     if (!strProblem.empty()) {
         return Refuse(path, strProblem);
-    }
-    std::error_code ec;
-    const std::uintmax_t nSize = fs::file_size(PathOf(path), ec);
-    if (ec) {
-        return Refuse(path, "cannot be read: " + ec.message());
-    }
-    if (nSize > kMaxInputSize) {
-        return Refuse(path, "is too large for a configuration file (" + std::to_string(nSize) +
-                                " bytes, at most " + std::to_string(kMaxInputSize) + ")");
-    }
-    errno = 0;
-    std::ifstream in(PathOf(path), std::ios::binary);
-    if (!in) {
-        return Refuse(path, "cannot be read: " + ErrnoText());
-    }
-    std::string strContent((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        return Refuse(path, "cannot be read: " + ErrnoText());
     }
     const std::size_t posNul = strContent.find('\0');
     if (posNul != std::string::npos) {
@@ -72,6 +31,11 @@ FileContent ReadTextFile(const std::string& path) {
                                 std::to_string(posNul) + ")");
     }
     return {true, std::move(strContent), std::string()};
+}
+
+std::string TooLargeProblem(std::uintmax_t size, std::uintmax_t maxSize) {
+    return "is too large for a configuration file (" + std::to_string(size) + " bytes, at most " +
+           std::to_string(maxSize) + ")";
 }
 
 OutputFile::~OutputFile() {
@@ -92,9 +56,48 @@ bool OutputFile::Write(const std::string& content, std::string* error) {
     return true;
 }
 
-bool WriteOutputFile(const std::string& path, const std::string& content, std::string* error) {
+std::string TemporaryFileName(const std::string& name, unsigned number) {
+    constexpr std::size_t kMaxNameBytes = 255;
+    const std::string strSuffix = ".tmp" + std::to_string(number % 1000000);
+    std::string strName = name;
+    const std::size_t nRoom = kMaxNameBytes - strSuffix.size();
+    if (strName.size() > nRoom) {
+        std::size_t nCut = nRoom;
+        while (nCut > 0 && (static_cast<unsigned char>(strName[nCut]) & 0xC0) == 0x80) {
+            --nCut;
+        }
+        strName.resize(nCut);
+    }
+    return strName + strSuffix;
+}
+
+std::string UnwritableDirectoryReason(const std::string& reason, const std::string& directory) {
+    return reason + " (the directory " + directory +
+           " is not writable: -o writes a new file beside the target and renames it over the "
+           "target, so that the target is replaced whole or not at all)";
+}
+
+bool WriteOutputFile(const std::string& path, const std::string& content, std::string* error,
+                     NewFileMode newFileMode) {
     OutputFile file;
-    return file.Open(path, error) && file.Write(content, error) && file.Commit(error);
+    return file.Open(path, error, newFileMode) && file.Write(content, error) && file.Commit(error);
+}
+
+bool WriteOutputFile(const std::string& path, const std::function<void(std::ostream&)>& write,
+                     std::string* error) {
+    OutputFile file;
+    if (!file.Open(path, error)) {
+        return false;
+    }
+    DescriptorBuffer buffer(file.Descriptor());
+    std::ostream out(&buffer);
+    write(out);
+    if (!out.flush()) {
+        *error = path + ": cannot be written: " +
+                 (buffer.Failure().empty() ? std::string("the stream failed") : buffer.Failure());
+        return false;
+    }
+    return file.Commit(error);
 }
 
 DescriptorBuffer::DescriptorBuffer(int descriptor) : m_descriptor(descriptor) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -24,13 +25,31 @@ struct FileContent {
 };
 
 // Why path names no regular file that can be read ("no such file", "is a directory, not a
-// file", ...); empty when it names one.
+// file", "is on procfs, ..."); empty when it names one.
 std::string RegularFileProblem(const std::string& path);
 
-// The bytes of a text file. Refuses, with a message naming the path, a missing file, a
-// directory or other non-regular file, a file larger than kMaxInputSize, a file that cannot be
-// read, and a binary file (one holding a NUL byte).
+// The bytes of the regular file that path names, at most maxSize of them: empty, with
+// *content holding them, or why they cannot be had (as RegularFileProblem says it, or "is too
+// large ...", "cannot be read: ..."). No read ever waits: on POSIX the file stays non-blocking
+// while it is read, and a file on procfs or sysfs (which calls itself regular but is made by
+// the kernel as it is read, and may wait or change what it reports) is refused before any read.
+std::string ReadRegularFile(const std::string& path, std::uintmax_t maxSize, std::string* content);
+
+// The bytes of a file open for reading, at most maxSize of them, as ReadRegularFile reads
+// them: empty, with *content holding them, or why they cannot be had.
+std::string ReadDescriptor(int descriptor, std::uintmax_t maxSize, std::string* content);
+
+// The words of ReadRegularFile for a file above the ceiling.
+std::string TooLargeProblem(std::uintmax_t size, std::uintmax_t maxSize);
+
+// The bytes of a text file. Refuses, with a message naming the path, what ReadRegularFile
+// refuses, and a binary file (one holding a NUL byte).
 FileContent ReadTextFile(const std::string& path);
+
+// The permissions of an output file that is not there yet: those the umask leaves, as any
+// created file gets them, or only the owner's, for a file that holds a secret (the decrypted
+// settings). A file that exists keeps its own. On Windows the directory's access list decides.
+enum class NewFileMode { FromUmask, OwnerOnly };
 
 // An output file of the tool, written in three steps. A regular file, or a name that is not
 // there yet, is written whole or not at all: into a temporary file beside it (beside a
@@ -49,9 +68,12 @@ public:
 
     // Each step returns false, with *error naming the path and saying why, when it fails;
     // the target is then as it was.
-    bool Open(const std::string& path, std::string* error);
+    bool Open(const std::string& path, std::string* error,
+              NewFileMode newFileMode = NewFileMode::FromUmask);
     bool Write(const std::string& content, std::string* error);
     bool Commit(std::string* error);
+    // The open file's descriptor, to write through a DescriptorBuffer.
+    int Descriptor() const { return m_descriptor; }
 
 private:
     void Discard();
@@ -63,8 +85,24 @@ private:
     int m_descriptor = -1;
 };
 
+// Why an output file cannot be made beside its target in directory: -o replaces a file
+// whole, by renaming a new one over it, and so needs to write the directory, not only the file.
+std::string UnwritableDirectoryReason(const std::string& reason, const std::string& directory);
+
+// The name of an output's temporary file beside the target named name: the name, cut where
+// needed, and a random suffix from number. It fits wherever name fits: within 255 bytes of
+// UTF-8, as Linux counts, which also keeps it within 255 UTF-16 units, as Windows counts (a
+// unit takes at least one byte), and within what Wine's host takes. Never cut inside a
+// character.
+std::string TemporaryFileName(const std::string& name, unsigned number);
+
 // Open, Write and Commit in one.
-bool WriteOutputFile(const std::string& path, const std::string& content, std::string* error);
+bool WriteOutputFile(const std::string& path, const std::string& content, std::string* error,
+                     NewFileMode newFileMode = NewFileMode::FromUmask);
+// The same for output made as it is written: write gets a stream over the open file, whose
+// every write is checked.
+bool WriteOutputFile(const std::string& path, const std::function<void(std::ostream&)>& write,
+                     std::string* error);
 
 // Writes all of data to an open descriptor, through partial writes and interruptions; false,
 // with *error saying why, when a write fails or writes nothing.

@@ -2,6 +2,7 @@
 #include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -55,6 +56,33 @@ bool IsUnderProc(const std::string& path) {
     return strDirectory == "/proc" || strDirectory.rfind("/proc/", 0) == 0;
 }
 
+// The kernel's protected-symlinks rule, which it applies only to the links it follows itself:
+// in a sticky world-writable directory, a link is followed only when its owner is the
+// follower or the directory's owner, so that no other user can aim our writes.
+bool IsPlantedLink(const std::string& link, const struct stat& linkStatus) {
+    struct stat directoryStatus;
+    if (stat(DirectoryOf(link).c_str(), &directoryStatus) != 0) {
+        return true;
+    }
+    const bool bStickyShared =
+        (directoryStatus.st_mode & S_ISVTX) != 0 && (directoryStatus.st_mode & S_IWOTH) != 0;
+    return bStickyShared && linkStatus.st_uid != geteuid() &&
+           linkStatus.st_uid != directoryStatus.st_uid;
+}
+
+// A temporary name beside the target's.
+std::string TemporaryName(const std::string& targetPath, unsigned number) {
+    const std::size_t posName = targetPath.rfind('/') + 1;
+    return targetPath.substr(0, posName) + TemporaryFileName(targetPath.substr(posName), number);
+}
+
+// The permissions a new file gets from the umask, which can only be read by setting it.
+mode_t CreationMode() {
+    const mode_t mask = umask(077);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
 struct Target {
     std::string path;     // what the chain of links ends at
     bool direct = false;  // written in place: no regular file, or a descriptor under /proc
@@ -91,6 +119,12 @@ bool FindTarget(const std::string& path, Target* target, std::string* reason) {
             target->direct = !S_ISREG(linkStatus.st_mode);
             return true;
         }
+        if (IsPlantedLink(strPath, linkStatus)) {
+            *reason =
+                "is a symbolic link that another user owns in a sticky world-writable "
+                "directory: not followed, as the kernel follows none there";
+            return false;
+        }
         char szLink[PATH_MAX + 1];
         const ssize_t nLength = readlink(strPath.c_str(), szLink, PATH_MAX);
         if (nLength < 0) {
@@ -104,7 +138,108 @@ bool FindTarget(const std::string& path, Target* target, std::string* reason) {
     return false;
 }
 
+// The kernel's file systems, whose files are made as they are read: a size of 0 or 4096 that
+// says nothing, reads that may wait (/proc/kmsg) or take something away as they go.
+constexpr long kProcSuperMagic = 0x9fa0;
+constexpr long kSysfsMagic = 0x62656572;
+
+// Opens path for reading without waiting (a FIFO or a device would hold the open itself) and
+// without reading anything; the descriptor, or -1 with *problem saying why.
+int OpenRegularFile(const std::string& path, struct stat* status, std::string* problem) {
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
+        *problem = errno == ENOENT   ? std::string("no such file")
+                   : errno == EISDIR ? std::string("is a directory, not a file")
+                                     : "cannot be read: " + ErrnoText(errno);
+        return -1;
+    }
+    struct statfs fileSystem;
+    if (fstat(descriptor, status) != 0 || fstatfs(descriptor, &fileSystem) != 0) {
+        *problem = "cannot be read: " + ErrnoText(errno);
+    } else if (S_ISDIR(status->st_mode)) {
+        *problem = "is a directory, not a file";
+    } else if (!S_ISREG(status->st_mode)) {
+        *problem = "is not a regular file";
+    } else if (static_cast<long>(fileSystem.f_type) == kProcSuperMagic ||
+               static_cast<long>(fileSystem.f_type) == kSysfsMagic) {
+        *problem = std::string("is on ") +
+                   (static_cast<long>(fileSystem.f_type) == kSysfsMagic ? "sysfs" : "procfs") +
+                   ", where the kernel makes a file as it is read: not read";
+    } else {
+        return descriptor;
+    }
+    close(descriptor);
+    return -1;
+}
+
 }  // namespace
+
+std::string RegularFileProblem(const std::string& path) {
+    struct stat status;
+    std::string strProblem;
+    const int descriptor = OpenRegularFile(path, &status, &strProblem);
+    if (descriptor >= 0) {
+        close(descriptor);
+    }
+    return strProblem;
+}
+
+std::string ReadRegularFile(const std::string& path, std::uintmax_t maxSize, std::string* content) {
+    struct stat status;
+    std::string strProblem;
+    const int descriptor = OpenRegularFile(path, &status, &strProblem);
+    if (descriptor < 0) {
+        return strProblem;
+    }
+    strProblem = ReadDescriptor(descriptor, maxSize, content);
+    close(descriptor);
+    return strProblem;
+}
+
+std::string ReadDescriptor(int descriptor, std::uintmax_t maxSize, std::string* content) {
+    struct stat status;
+    if (fstat(descriptor, &status) != 0) {
+        return "cannot be read: " + ErrnoText(errno);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return "is not a regular file";
+    }
+    if (static_cast<std::uintmax_t>(status.st_size) > maxSize) {
+        return TooLargeProblem(static_cast<std::uintmax_t>(status.st_size), maxSize);
+    }
+    // Reads that would wait fail instead (EAGAIN): the descriptor is non-blocking.
+    const int iFlags = fcntl(descriptor, F_GETFL);
+    if (iFlags < 0 ||
+        ((iFlags & O_NONBLOCK) == 0 && fcntl(descriptor, F_SETFL, iFlags | O_NONBLOCK) != 0)) {
+        return "cannot be read: " + ErrnoText(errno);
+    }
+    content->clear();
+    std::string strProblem;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t nRead = read(descriptor, buffer, sizeof buffer);
+        if (nRead < 0 && errno == EINTR) {
+            continue;
+        }
+        if (nRead < 0) {
+            strProblem = "cannot be read: " + ErrnoText(errno);
+            break;
+        }
+        if (nRead == 0) {
+            break;
+        }
+        content->append(buffer, static_cast<std::size_t>(nRead));
+        // A file that grew since fstat meets the ceiling as it is read.
+        if (content->size() > maxSize) {
+            strProblem = TooLargeProblem(content->size(), maxSize);
+            break;
+        }
+    }
+    if (!strProblem.empty()) {
+        content->clear();
+    }
+    return strProblem;
+}
 
 bool WriteToDescriptor(int descriptor, const char* data, std::size_t size, std::string* error) {
     while (size > 0) {
@@ -126,7 +261,7 @@ bool WriteToDescriptor(int descriptor, const char* data, std::size_t size, std::
     return true;
 }
 
-bool OutputFile::Open(const std::string& path, std::string* error) {
+bool OutputFile::Open(const std::string& path, std::string* error, NewFileMode newFileMode) {
     Discard();
     m_path = path;
     Target target;
@@ -150,18 +285,21 @@ bool OutputFile::Open(const std::string& path, std::string* error) {
     m_targetPath = target.path;
     std::random_device randomDevice;
     for (;;) {
-        const std::string strCandidate =
-            m_targetPath + ".tmp" + std::to_string(randomDevice() % 1000000);
+        const std::string strCandidate = TemporaryName(m_targetPath, randomDevice());
         if (strCandidate.size() > PATH_MAX) {
             return Fail(ErrnoText(ENAMETOOLONG), error);
         }
         const CleanupSignalsBlocked blocked;
-        // New files get the permissions that the umask leaves, as any created file does.
+        // Private from its creation: nobody else may open it before it has its final mode.
         m_descriptor =
-            open(strCandidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+            open(strCandidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
         if (m_descriptor < 0) {
             if (errno == EEXIST) {
                 continue;
+            }
+            if (errno == EACCES || errno == EPERM || errno == EROFS) {
+                return Fail(UnwritableDirectoryReason(ErrnoText(errno), DirectoryOf(m_targetPath)),
+                            error);
             }
             return Fail(ErrnoText(errno), error);
         }
@@ -171,13 +309,16 @@ bool OutputFile::Open(const std::string& path, std::string* error) {
         g_cleanup.Install(RemoveTemporaryAndReraise);
         break;
     }
+    mode_t mode = newFileMode == NewFileMode::OwnerOnly ? 0600 : CreationMode();
     if (target.exists) {
         // Ownership first: changing it clears the set-user-ID bits that the mode then restores.
         // Only root may give a file away: for everyone else it stays their own.
         static_cast<void>(fchown(m_descriptor, target.status.st_uid, target.status.st_gid) == 0);
-        if (fchmod(m_descriptor, target.status.st_mode & 07777) != 0) {
-            return Fail(ErrnoText(errno), error);
-        }
+        mode = target.status.st_mode & 07777;
+    }
+    // Before any byte is written.
+    if (fchmod(m_descriptor, mode) != 0) {
+        return Fail(ErrnoText(errno), error);
     }
     return true;
 }

@@ -21,7 +21,75 @@ std::string ErrnoText(int error) {
     return error != 0 ? std::strerror(error) : "unknown error";
 }
 
+// A temporary name beside the target's.
+std::string TemporaryName(const std::string& targetPath, unsigned number) {
+    const std::size_t posSeparator = targetPath.find_last_of("\\/:");
+    const std::size_t posName = posSeparator == std::string::npos ? 0 : posSeparator + 1;
+    return targetPath.substr(0, posName) + TemporaryFileName(targetPath.substr(posName), number);
+}
+
 }  // namespace
+
+std::string RegularFileProblem(const std::string& path) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(PathOf(path), ec);
+    if (status.type() == fs::file_type::not_found) {
+        return "no such file";
+    }
+    if (ec) {
+        return "cannot be read: " + ec.message();
+    }
+    if (fs::is_directory(status)) {
+        return "is a directory, not a file";
+    }
+    if (!fs::is_regular_file(status)) {
+        return "is not a regular file";
+    }
+    return std::string();
+}
+
+std::string ReadRegularFile(const std::string& path, std::uintmax_t maxSize, std::string* content) {
+    const std::string strProblem = RegularFileProblem(path);
+    if (!strProblem.empty()) {
+        return strProblem;
+    }
+    const int descriptor = _wopen(PathOf(path).c_str(), _O_RDONLY | _O_BINARY);
+    if (descriptor < 0) {
+        return "cannot be read: " + ErrnoText(errno);
+    }
+    const std::string strReason = ReadDescriptor(descriptor, maxSize, content);
+    _close(descriptor);
+    return strReason;
+}
+
+std::string ReadDescriptor(int descriptor, std::uintmax_t maxSize, std::string* content) {
+    const long long nSize = _filelengthi64(descriptor);
+    if (nSize >= 0 && static_cast<std::uintmax_t>(nSize) > maxSize) {
+        return TooLargeProblem(static_cast<std::uintmax_t>(nSize), maxSize);
+    }
+    content->clear();
+    std::string strReason;
+    char buffer[64 * 1024];
+    for (;;) {
+        const int nRead = _read(descriptor, buffer, sizeof buffer);
+        if (nRead < 0) {
+            strReason = "cannot be read: " + ErrnoText(errno);
+            break;
+        }
+        if (nRead == 0) {
+            break;
+        }
+        content->append(buffer, static_cast<std::size_t>(nRead));
+        if (content->size() > maxSize) {
+            strReason = TooLargeProblem(content->size(), maxSize);
+            break;
+        }
+    }
+    if (!strReason.empty()) {
+        content->clear();
+    }
+    return strReason;
+}
 
 bool WriteToDescriptor(int descriptor, const char* data, std::size_t size, std::string* error) {
     while (size > 0) {
@@ -41,7 +109,7 @@ bool WriteToDescriptor(int descriptor, const char* data, std::size_t size, std::
     return true;
 }
 
-bool OutputFile::Open(const std::string& path, std::string* error) {
+bool OutputFile::Open(const std::string& path, std::string* error, NewFileMode) {
     Discard();
     m_path = path;
     std::error_code ec;
@@ -65,12 +133,17 @@ bool OutputFile::Open(const std::string& path, std::string* error) {
     m_targetPath = path;
     std::random_device randomDevice;
     for (;;) {
-        const std::string strCandidate = path + ".tmp" + std::to_string(randomDevice() % 1000000);
+        const std::string strCandidate = TemporaryName(path, randomDevice());
         m_descriptor = _wopen(PathOf(strCandidate).c_str(),
                               _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
         if (m_descriptor >= 0) {
             m_temporaryPath = strCandidate;
             return true;
+        }
+        if (errno == EACCES) {
+            return Fail(
+                UnwritableDirectoryReason(ErrnoText(errno), PathOf(path).parent_path().u8string()),
+                error);
         }
         if (errno != EEXIST) {
             return Fail(ErrnoText(errno), error);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "jsondocument.h"
 #include "lcidsearch.h"
@@ -9,7 +10,6 @@
 #include "public/jsonallocator.h"
 #include "public/linkresolver.h"
 #include "public/settingsformat.h"
-#include "rapidjson/stringbuffer.h"
 #include "rapidjson/writer.h"
 
 namespace tool {
@@ -21,8 +21,11 @@ namespace format = settingsformat;
 using format::kBase;
 using format::kInitialLcid;
 
-void AddUnique(std::vector<std::string>* names, const std::string& name) {
-    if (std::find(names->begin(), names->end(), name) == names->end()) {
+// Appends name unless seen holds it already: in document order, each once, in time that
+// grows with the names, not with their square.
+void AddUnique(std::vector<std::string>* names, std::set<std::string>* seen,
+               const std::string& name) {
+    if (seen->insert(name).second) {
         names->push_back(name);
     }
 }
@@ -32,18 +35,21 @@ void AddUnique(std::vector<std::string>* names, const std::string& name) {
 SettingsNames CollectNames(const LoadReport& report) {
     SettingsNames names;
     const std::vector<std::string>& builtIn = BuiltInLinkKeys();
+    const std::set<std::string> builtInKeys(builtIn.begin(), builtIn.end());
+    std::set<std::string> languages;
     for (const EntryReport& entry : report.entries) {
         if (entry.section != SettingsSection::Customs && entry.language != kBase) {
-            AddUnique(&names.languages, entry.language);
+            AddUnique(&names.languages, &languages, entry.language);
         }
     }
+    std::set<std::string> customLinks;
     for (const EntryReport& entry : report.entries) {
         const bool hasKey =
             entry.outcome == EntryOutcome::Stored || entry.outcome == EntryOutcome::NoValue;
         if ((entry.section == SettingsSection::Customs ||
              entry.section == SettingsSection::Agent) &&
-            hasKey && std::find(builtIn.begin(), builtIn.end(), entry.key) == builtIn.end()) {
-            AddUnique(&names.customLinks, entry.key);
+            hasKey && builtInKeys.count(entry.key) == 0) {
+            AddUnique(&names.customLinks, &customLinks, entry.key);
         }
     }
     return names;
@@ -102,9 +108,9 @@ std::vector<PreviewLanguage> SelectLanguages(const LoadedFile& file, const Previ
             }
             // A language with no settings of its own gets the fallback entries; a name that no
             // section mentions stands for it.
+            const std::set<std::string> named(names.languages.begin(), names.languages.end());
             std::string strOther;
-            while (std::find(names.languages.begin(), names.languages.end(), strOther) !=
-                   names.languages.end()) {
+            while (named.count(strOther) > 0) {
                 strOther += "?";
             }
             const int iOtherId = config.GetProductIdByLanguage(strOther);
@@ -179,15 +185,15 @@ Preview BuildPreview(const LoadedFile& file, const PreviewRequest& request,
     preview.version = request.version;
     preview.languages = SelectLanguages(file, request, names);
     preview.links = SelectLinks(request, names);
-    const LinkResolver resolver(file.config);
-    for (const PreviewLanguage& language : preview.languages) {
-        std::vector<PreviewCell> row;
-        for (const PreviewLink& link : preview.links) {
-            row.push_back(ComposeCell(resolver, language, link, request.version));
-        }
-        preview.cells.push_back(std::move(row));
-    }
     return preview;
+}
+
+PreviewCells::PreviewCells(const LoadedFile& file, const Preview& preview)
+    : m_preview(preview), m_resolver(file.config) {}
+
+PreviewCell PreviewCells::At(std::size_t row, std::size_t column) const {
+    return ComposeCell(m_resolver, m_preview.languages[row], m_preview.links[column],
+                       m_preview.version);
 }
 
 namespace {
@@ -222,38 +228,37 @@ std::string OutcomeText(PreviewOutcome outcome) {
     return WordsOf(outcome).text;
 }
 
-std::string RenderPreviewText(const Preview& preview) {
-    std::string strText =
-        "Host product version: " +
-        (preview.version.empty()
-             ? std::string("none (composed addresses end with \"") + format::kAddressVersion + "\")"
-             : preview.version) +
-        "\n";
+void WritePreviewText(const Preview& preview, const PreviewCells& cells, std::ostream& out) {
+    out << "Host product version: "
+        << (preview.version.empty() ? std::string("none (composed addresses end with \"") +
+                                          format::kAddressVersion + "\")"
+                                    : preview.version)
+        << "\n";
     std::size_t nLabelWidth = 0;
     for (const PreviewLink& link : preview.links) {
         nLabelWidth = std::max(nLabelWidth, link.label.size());
     }
-    for (std::size_t row = 0; row < preview.languages.size(); ++row) {
+    for (std::size_t row = 0; row < preview.languages.size() && out; ++row) {
         const PreviewLanguage& language = preview.languages[row];
-        strText += "\n" + language.label + ": product id " + std::to_string(language.productId) +
-                   "; " + language.note + "\n";
+        out << "\n"
+            << language.label << ": product id " << std::to_string(language.productId) << "; "
+            << language.note << "\n";
         for (std::size_t column = 0; column < preview.links.size(); ++column) {
-            const PreviewCell& cell = preview.cells[row][column];
+            const PreviewCell cell = cells.At(row, column);
             std::string strLabel = preview.links[column].label;
             strLabel.resize(nLabelWidth, ' ');
             std::string strOutcome = OutcomeName(cell.outcome);
             strOutcome.resize(9, ' ');
-            strText += "  " + strLabel + "  " + strOutcome + "  " +
-                       (cell.address.empty() ? OutcomeText(cell.outcome) : cell.address) + "\n";
+            out << "  " << strLabel << "  " << strOutcome << "  "
+                << (cell.address.empty() ? OutcomeText(cell.outcome) : cell.address) << "\n";
         }
     }
-    return strText;
 }
 
-std::string RenderPreviewJson(const Preview& preview) {
-    JsonStringBuffer buffer;
-    rapidjson::Writer<JsonStringBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>, ThrowingAllocator>
-        writer(buffer);
+void WritePreviewJson(const Preview& preview, const PreviewCells& cells, std::ostream& out) {
+    JsonStreamOutput stream(out);
+    rapidjson::Writer<JsonStreamOutput, rapidjson::UTF8<>, rapidjson::UTF8<>, ThrowingAllocator>
+        writer(stream);
     // Settings texts may hold any bytes; JSON text must be UTF-8.
     auto writeText = [&writer](const std::string& text) {
         const std::string strValid = ValidUtf8(text);
@@ -264,11 +269,11 @@ std::string RenderPreviewJson(const Preview& preview) {
     writeText(preview.version);
     writer.Key("rows");
     writer.StartArray();
-    for (std::size_t row = 0; row < preview.languages.size(); ++row) {
+    for (std::size_t row = 0; row < preview.languages.size() && out; ++row) {
         const PreviewLanguage& language = preview.languages[row];
         for (std::size_t column = 0; column < preview.links.size(); ++column) {
             const PreviewLink& link = preview.links[column];
-            const PreviewCell& cell = preview.cells[row][column];
+            const PreviewCell cell = cells.At(row, column);
             writer.StartObject();
             writer.Key("language");
             writeText(language.label);
@@ -300,7 +305,7 @@ std::string RenderPreviewJson(const Preview& preview) {
     }
     writer.EndArray();
     writer.EndObject();
-    return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
+    out << "\n";
 }
 
 }  // namespace tool

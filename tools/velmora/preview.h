@@ -2,10 +2,12 @@
 #ifndef VELMORA_TOOL_PREVIEW_H
 #define VELMORA_TOOL_PREVIEW_H
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "loadedfile.h"
+#include "public/linkresolver.h"
 #include "velmora/ILinkManager.h"
 
 namespace tool {
@@ -48,11 +50,12 @@ struct PreviewCell {
     std::string address;  // what the shell gets; empty when nothing opens
 };
 
+// The rows and columns of a preview; its cells, one for each language and link, are made one
+// at a time as they are written (PreviewCells), so that none of them is held.
 struct Preview {
     std::string version;
     std::vector<PreviewLanguage> languages;
     std::vector<PreviewLink> links;
-    std::vector<std::vector<PreviewCell>> cells;  // [language][link]
 };
 
 // The language names and custom link names the settings mention, in document order.
@@ -65,12 +68,24 @@ struct SettingsNames {
 // that a custom link or an override names, whatever became of the entry.
 SettingsNames CollectNames(const LoadReport& report);
 
-// Over the settings the library loaded from the file, resolved by its own rules.
+// The rows and columns over the settings the library loaded from the file.
 Preview BuildPreview(const LoadedFile& file, const PreviewRequest& request);
 // The same over the rows and columns that names give, which may include names the file does
 // not mention: those get what the library gives any unknown name.
 Preview BuildPreview(const LoadedFile& file, const PreviewRequest& request,
                      const SettingsNames& names);
+
+// The cells of a preview, resolved by the library's own rules when they are asked for. Keeps
+// references: the file and the preview must outlive it.
+class PreviewCells {
+public:
+    PreviewCells(const LoadedFile& file, const Preview& preview);
+    PreviewCell At(std::size_t row, std::size_t column) const;
+
+private:
+    const Preview& m_preview;
+    const LinkResolver m_resolver;
+};
 
 // An LCID as Windows documents them: 0x0407.
 std::string FormatLcid(QNCommon::LinkLcid lcid);
@@ -80,13 +95,29 @@ const char* OutcomeName(PreviewOutcome outcome);
 // Why nothing opens, or what kind of address opens.
 std::string OutcomeText(PreviewOutcome outcome);
 
-std::string RenderPreviewText(const Preview& preview);
-std::string RenderPreviewJson(const Preview& preview);
+// The renderings write each row as it is made: memory stays bounded by the rows and columns,
+// whatever number of cells they span.
+void WritePreviewText(const Preview& preview, const PreviewCells& cells, std::ostream& out);
+void WritePreviewJson(const Preview& preview, const PreviewCells& cells, std::ostream& out);
 std::string EscapeHtml(const std::string& text);
 // One table cell: web addresses as links, nothing else clickable.
 std::string PreviewCellHtml(const PreviewCell& cell);
 // One self-contained page: the matrix as a table, each web address a link.
-std::string RenderPreviewHtml(const Preview& preview, const std::string& title);
+void WritePreviewHtml(const Preview& preview, const PreviewCells& cells, const std::string& title,
+                      std::ostream& out);
+
+// RapidJSON's output stream over a standard stream's buffer, byte for byte: a failed write
+// shows when the stream is flushed.
+class JsonStreamOutput {
+public:
+    using Ch = char;
+    explicit JsonStreamOutput(std::ostream& out) : m_buffer(*out.rdbuf()) {}
+    void Put(char ch) { m_buffer.sputc(ch); }
+    void Flush() {}
+
+private:
+    std::streambuf& m_buffer;
+};
 
 }  // namespace tool
 

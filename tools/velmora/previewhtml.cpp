@@ -62,35 +62,34 @@ th small { font-weight: normal; color: #555; }
 
 }  // namespace
 
-std::string RenderPreviewHtml(const Preview& preview, const std::string& title) {
-    std::string strHtml = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
-    strHtml += "<title>" + EscapeHtml(title) + "</title>\n<style>\n" + kStyle + "\n</style>\n";
-    strHtml += "</head>\n<body>\n<h1>" + EscapeHtml(title) + "</h1>\n";
-    strHtml += "<p>Host product version: " +
-               EscapeHtml(preview.version.empty() ? "none (composed addresses end with &v=)"
-                                                  : preview.version) +
-               "</p>\n";
-    strHtml +=
-        "<p class=\"legend\"><span class=\"composed\">composed address</span><span "
-        "class=\"override\">override, opened unchanged</span><span class=\"disabled\">nothing "
-        "opens</span></p>\n";
-    strHtml += "<table>\n<tr><th>Language</th>";
+void WritePreviewHtml(const Preview& preview, const PreviewCells& cells, const std::string& title,
+                      std::ostream& out) {
+    out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+    out << "<title>" << EscapeHtml(title) << "</title>\n<style>\n" << kStyle << "\n</style>\n";
+    out << "</head>\n<body>\n<h1>" << EscapeHtml(title) << "</h1>\n";
+    out << "<p>Host product version: "
+        << EscapeHtml(preview.version.empty() ? "none (composed addresses end with &v=)"
+                                              : preview.version)
+        << "</p>\n";
+    out << "<p class=\"legend\"><span class=\"composed\">composed address</span><span "
+           "class=\"override\">override, opened unchanged</span><span class=\"disabled\">nothing "
+           "opens</span></p>\n";
+    out << "<table>\n<tr><th>Language</th>";
     for (const PreviewLink& link : preview.links) {
-        strHtml += "<th>" + EscapeHtml(link.label) + "</th>";
+        out << "<th>" << EscapeHtml(link.label) << "</th>";
     }
-    strHtml += "</tr>\n";
-    for (std::size_t row = 0; row < preview.languages.size(); ++row) {
+    out << "</tr>\n";
+    for (std::size_t row = 0; row < preview.languages.size() && out; ++row) {
         const PreviewLanguage& language = preview.languages[row];
-        strHtml += "<tr><th>" + EscapeHtml(language.label) + "<br><small>product id " +
-                   std::to_string(language.productId) + "; " + EscapeHtml(language.note) +
-                   "</small></th>";
-        for (const PreviewCell& cell : preview.cells[row]) {
-            strHtml += PreviewCellHtml(cell);
+        out << "<tr><th>" << EscapeHtml(language.label) << "<br><small>product id "
+            << std::to_string(language.productId) << "; " << EscapeHtml(language.note)
+            << "</small></th>";
+        for (std::size_t column = 0; column < preview.links.size(); ++column) {
+            out << PreviewCellHtml(cells.At(row, column));
         }
-        strHtml += "</tr>\n";
+        out << "</tr>\n";
     }
-    strHtml += "</table>\n</body>\n</html>\n";
-    return strHtml;
+    out << "</table>\n</body>\n</html>\n";
 }
 
 }  // namespace tool

@@ -1,6 +1,8 @@
 // POSIX: what a command leaves while it works (a temporary file, a private directory) goes when
-// SIGINT or SIGTERM ends the tool. Each kind of cleanup installs a handler of its own over the
-// actions before it, so that cleanups nest: the innermost runs first, then hands the signal on.
+// a signal ends the tool: every signal whose default action ends a process and that can be
+// caught (SIGHUP of a closed terminal, SIGQUIT, SIGTERM, SIGPIPE, the real-time signals, ...).
+// Each kind of cleanup installs a handler of its own over the actions before it, so that
+// cleanups nest: the innermost runs first, then hands the signal on.
 #ifndef VELMORA_TOOL_SIGNALCLEANUP_H
 #define VELMORA_TOOL_SIGNALCLEANUP_H
 
@@ -10,7 +12,7 @@
 
 namespace tool {
 
-// SIGINT and SIGTERM held back for the object's lifetime, while a record that a handler reads
+// The cleanup signals held back for the object's lifetime, while a record that a handler reads
 // changes.
 class CleanupSignalsBlocked {
 public:
@@ -26,7 +28,7 @@ private:
     sigset_t m_previous;
 };
 
-// One handler of SIGINT and SIGTERM over the actions before it. Install and Restore with the
+// One handler of the cleanup signals over the actions before it. Install and Restore with the
 // signals blocked.
 class CleanupHandler {
 public:
@@ -40,7 +42,7 @@ public:
     void EndWithSignal(int signalNumber);
 
 private:
-    struct sigaction m_previous[2] = {};
+    struct sigaction m_previous[NSIG] = {};
 };
 
 // The text of an errno value.

@@ -5,16 +5,33 @@
 namespace tool {
 namespace {
 
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM};
+// The signals whose default action ends the process and that a handler may catch; the
+// real-time signals, which also end it by default, follow them.
+constexpr int kEndingSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+    SIGFPE,    SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+    SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+template <typename Visit>
+void ForEachCleanupSignal(Visit visit) {
+    for (const int signalNumber : kEndingSignals) {
+        visit(signalNumber);
+    }
+    for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
+        visit(signalNumber);
+    }
+}
 
 }  // namespace
 
 CleanupSignalsBlocked::CleanupSignalsBlocked() {
     sigset_t signals;
     sigemptyset(&signals);
-    for (const int signalNumber : kCleanupSignals) {
-        sigaddset(&signals, signalNumber);
-    }
+    ForEachCleanupSignal([&signals](int signalNumber) { sigaddset(&signals, signalNumber); });
     sigprocmask(SIG_BLOCK, &signals, &m_previous);
 }
 
@@ -23,26 +40,29 @@ CleanupSignalsBlocked::~CleanupSignalsBlocked() {
 }
 
 void CleanupHandler::Install(void (*handler)(int)) {
-    for (int i = 0; i < 2; ++i) {
+    ForEachCleanupSignal([this, handler](int signalNumber) {
         struct sigaction action;
         std::memset(&action, 0, sizeof action);
         action.sa_handler = handler;
+        // Every other cleanup signal waits while the handler runs.
         sigemptyset(&action.sa_mask);
-        sigaction(kCleanupSignals[i], nullptr, &m_previous[i]);
-        if (m_previous[i].sa_handler != SIG_IGN) {
-            sigaction(kCleanupSignals[i], &action, nullptr);
+        ForEachCleanupSignal([&action](int other) { sigaddset(&action.sa_mask, other); });
+        sigaction(signalNumber, nullptr, &m_previous[signalNumber]);
+        if (m_previous[signalNumber].sa_handler != SIG_IGN) {
+            sigaction(signalNumber, &action, nullptr);
         }
-    }
+    });
 }
 
 void CleanupHandler::Restore() {
-    for (int i = 0; i < 2; ++i) {
-        sigaction(kCleanupSignals[i], &m_previous[i], nullptr);
-    }
+    ForEachCleanupSignal(
+        [this](int signalNumber) { sigaction(signalNumber, &m_previous[signalNumber], nullptr); });
 }
 
 void CleanupHandler::EndWithSignal(int signalNumber) {
-    sigaction(signalNumber, &m_previous[signalNumber == kCleanupSignals[0] ? 0 : 1], nullptr);
+    if (signalNumber > 0 && signalNumber < NSIG) {
+        sigaction(signalNumber, &m_previous[signalNumber], nullptr);
+    }
     raise(signalNumber);
 }
 
