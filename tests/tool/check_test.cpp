@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "check.h"
@@ -408,6 +410,163 @@ TEST(Check, TheFirstErrorAnswersAsTheWholeCheck) {
             const tool::LoadedFile file = tool::LoadFile(content);
             EXPECT_EQ(tool::HasErrors(content, file),
                       tool::HasErrors(tool::CheckLoaded(content, file).findings));
+        }
+    }
+}
+
+namespace bytes {
+
+// How a control byte is named in a finding, and how JSON writes it inside a string.
+struct Named {
+    std::string name;
+    std::string escape;
+};
+
+Named NameOf(unsigned char byte) {
+    char szHex[8];
+    std::snprintf(szHex, sizeof szHex, "%02X", byte);
+    char szEscape[8];
+    std::snprintf(szEscape, sizeof szEscape, "\\u%04x", byte);
+    switch (byte) {
+        case 0x08:
+            return {"backspace", "\\b"};
+        case 0x09:
+            return {"tab", "\\t"};
+        case 0x0A:
+            return {"line feed", "\\n"};
+        case 0x0C:
+            return {"form feed", "\\f"};
+        case 0x0D:
+            return {"carriage return", "\\r"};
+        case 0x1A:
+            return {"Ctrl-Z byte (0x1A)", szEscape};
+        case 0x7F:
+            return {"DEL byte (0x7F)", szEscape};
+        default:
+            return {std::string("control byte 0x") + szHex, szEscape};
+    }
+}
+
+// The settings with one byte at the place marked ^: inside the domain's string, or between
+// two members.
+std::string Document(bool inString, const std::string& byte, std::size_t* offset) {
+    std::string strText = inString ? "{\"Domain\": \"https://a.test^\", \"ProdutctIds\": "
+                                     "{\"English\": 1}, \"HomeForShow\": {}}"
+                                   : "{\"Domain\": \"https://a.test\",^ \"ProdutctIds\": "
+                                     "{\"English\": 1}, \"HomeForShow\": {}}";
+    *offset = strText.find('^');
+    return strText.replace(*offset, 1, byte);
+}
+
+// The findings of the settings as a plain document and as the payload of a configuration file,
+// those of the payload with the prefix that tells their place in the settings.
+std::vector<std::pair<std::string, std::vector<Finding>>> BothLanes(const std::string& settings) {
+    return {{"plain", tool::CheckFile(settings).findings},
+            {"payload", tool::CheckFile(testsupport::ConfigFile(settings)).findings}};
+}
+
+}  // namespace bytes
+
+// Every control byte, inside a string and between members, in a plain document and inside the
+// payload: named at its place, with the escape JSON needs for it; those JSON allows stay silent.
+TEST(Check, NamesEachControlByteWhereItStands) {
+    std::vector<unsigned char> controls;
+    for (unsigned byte = 0; byte < 0x20; ++byte) {
+        controls.push_back(static_cast<unsigned char>(byte));
+    }
+    controls.push_back(0x7F);
+    for (const unsigned char byte : controls) {
+        for (const bool inString : {true, false}) {
+            std::size_t offset = 0;
+            const std::string strSettings =
+                bytes::Document(inString, std::string(1, static_cast<char>(byte)), &offset);
+            const bytes::Named named = bytes::NameOf(byte);
+            struct Expected {
+                const char* rule;
+                std::string message;  // its start
+                std::size_t offset;
+            };
+            std::vector<Expected> expected;
+            if (byte == 0) {
+                expected = {
+                    {"nul-byte", "a NUL byte: the library reads the settings only up", offset},
+                    {"json-syntax",
+                     inString ? "JSON syntax: a NUL byte inside a string: the library's "
+                                "reading ends at it"
+                              : "JSON syntax: a NUL byte before the document ends",
+                     offset}};
+            } else if (byte == 0x7F && inString) {
+                // JSON allows DEL inside strings; the shell is handed it unescaped.
+                expected = {
+                    {"address-unsafe-characters", "\"Domain\"", strSettings.find("\"https")}};
+            } else if (inString) {
+                expected = {{"json-syntax",
+                             "JSON syntax: a raw " + named.name + " inside a string: JSON needs " +
+                                 named.escape + ". The library loads no settings.",
+                             offset}};
+            } else if (byte != '\t' && byte != '\n' && byte != '\r') {
+                expected = {{"json-syntax",
+                             "JSON syntax: a raw " + named.name +
+                                 " between tokens: JSON allows only spaces, tabs, line feeds and "
+                                 "carriage returns there.",
+                             offset}};
+            }
+            for (const auto& lane : bytes::BothLanes(strSettings)) {
+                SCOPED_TRACE(lane.first + (inString ? " in a string: " : " between members: ") +
+                             std::to_string(byte));
+                const std::vector<Finding>& findings = lane.second;
+                ASSERT_EQ(findings.size(), expected.size()) << tool::FormatFindings("f", findings);
+                for (std::size_t i = 0; i < expected.size(); ++i) {
+                    const int column = static_cast<int>(expected[i].offset) + 1;
+                    EXPECT_STREQ(findings[i].rule, expected[i].rule);
+                    const std::string strMessage =
+                        lane.first == "plain" ? expected[i].message
+                                              : "in the settings at 1:" + std::to_string(column) +
+                                                    ": " + expected[i].message;
+                    EXPECT_EQ(findings[i].message.find(strMessage), 0u) << findings[i].message;
+                    if (lane.first == "plain") {
+                        EXPECT_EQ(findings[i].line, 1);
+                        EXPECT_EQ(findings[i].column, column);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Bytes that are not UTF-8: between members the library's reader fails on them; inside a
+// string it keeps them, and the finding names them at their place.
+TEST(Check, NamesBytesThatAreNotUtf8) {
+    struct Case {
+        bool inString;
+        std::string bytes;
+        const char* rule;
+        std::string message;
+    };
+    const Case cases[] = {
+        {false, "\xFF", "json-syntax",
+         "JSON syntax: the byte 0xFF, which is not UTF-8, between tokens: JSON allows only"},
+        {false, "\xC3\xA9", "json-syntax", "JSON syntax: the character \xC3\xA9 between tokens"},
+        {true, "\xFF\xFE", "address-not-utf8",
+         "\"Domain\", the start of every composed address, holds bytes that are not UTF-8: the "
+         "library hands the shell \"https://a.test\xEF\xBF\xBD\xEF\xBF\xBD\""},
+        {true, "\xFF\xFE", "text-not-utf8",
+         "the bytes 0xFF 0xFE, which are not UTF-8, inside a string: the library keeps the bytes"},
+        {true, "\xE2\x82", "text-not-utf8", "the bytes 0xE2 0x82, which are not UTF-8,"},
+    };
+    for (const Case& item : cases) {
+        std::size_t offset = 0;
+        const std::string strSettings = bytes::Document(item.inString, item.bytes, &offset);
+        for (const auto& lane : bytes::BothLanes(strSettings)) {
+            SCOPED_TRACE(lane.first + ": " + item.message);
+            const auto found = std::find_if(
+                lane.second.begin(), lane.second.end(),
+                [&](const Finding& finding) { return std::string(finding.rule) == item.rule; });
+            ASSERT_NE(found, lane.second.end()) << tool::FormatFindings("f", lane.second);
+            EXPECT_NE(found->message.find(item.message), std::string::npos) << found->message;
+            if (lane.first == "plain" && std::string(item.rule) != "address-not-utf8") {
+                EXPECT_EQ(found->column, static_cast<int>(offset) + 1);
+            }
         }
     }
 }

@@ -51,6 +51,14 @@ std::vector<const JsonNode*> IdValues(const JsonNode& ids) {
 // The shell opens whatever it is given: a path or a program name instead of a page.
 void CheckAddress(const std::string& address, std::size_t offset, const std::string& subject,
                   SettingsCheck* check) {
+    // The shell takes the address in UTF-16: Windows' conversion makes U+FFFD of every
+    // ill-formed part, so a page of other bytes opens.
+    const std::string strConverted = ValidUtf8(address);
+    if (strConverted != address) {
+        check->Report(rule::kAddressNotUtf8, offset,
+                      subject + " holds bytes that are not UTF-8: the library hands the shell " +
+                          Quote(strConverted) + ", each ill-formed part as U+FFFD");
+    }
     if (!IsWebAddress(address)) {
         if (HasScheme(address)) {
             check->Report(rule::kAddressNotWeb, offset,

@@ -75,6 +75,18 @@ private:
     std::vector<std::size_t> m_charactersAt;  // characters before every kStride-th byte
 };
 
+// The UTF-8 sequence that starts at a byte of text: its length, and whether it is well-formed;
+// an ill-formed one is its maximal part (the lead byte and the continuation bytes that fit it),
+// which Windows' conversion turns into one U+FFFD.
+struct Utf8Sequence {
+    std::size_t length;
+    bool wellFormed;
+};
+Utf8Sequence Utf8SequenceAt(const std::string& text, std::size_t at);
+
+// "the bytes 0xFF 0xFE, which are not UTF-8," for an ill-formed part.
+std::string NameIllFormed(const std::string& bytes);
+
 // A JSON text value as valid UTF-8: every maximal ill-formed sequence becomes U+FFFD.
 std::string ValidUtf8(const std::string& text);
 
