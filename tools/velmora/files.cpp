@@ -66,11 +66,6 @@ FileContent ReadTextFile(const std::string& path) {
     if (in.bad()) {
         return Refuse(path, "cannot be read: " + ErrnoText());
     }
-    const std::size_t posNul = strContent.find('\0');
-    if (posNul != std::string::npos) {
-        return Refuse(path, "is a binary file, not JSON text (a NUL byte at offset " +
-                                std::to_string(posNul) + ")");
-    }
     return {true, std::move(strContent), std::string()};
 }
 

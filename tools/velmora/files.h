@@ -25,8 +25,8 @@ struct FileContent {
 std::string RegularFileProblem(const std::string& path);
 
 // The bytes of a text file. Refuses, with a message naming the path, a missing file, a
-// directory or other non-regular file, a file larger than kMaxInputSize, a file that cannot be
-// read, and a binary file (one holding a NUL byte).
+// directory or other non-regular file, a file larger than kMaxInputSize, and a file that cannot
+// be read. A NUL byte is no refusal: the library reads a file up to it, and so does the tool.
 FileContent ReadTextFile(const std::string& path);
 
 // An output file of the tool, written in three steps. A regular file, or a name that is not
