@@ -14,7 +14,9 @@
 #include "check.h"
 #include "crypto/payloadcipher.h"
 #include "findingsreport.h"
+#include "jsondocument.h"
 #include "public/agentconfig.h"
+#include "public/linkresolver.h"
 #include "support/workedexample.h"
 
 namespace {
@@ -568,6 +570,42 @@ TEST(Check, NamesBytesThatAreNotUtf8) {
                 EXPECT_EQ(found->column, static_cast<int>(offset) + 1);
             }
         }
+    }
+}
+
+// Only the exact text switches a page off; whatever looks like it is handed to the shell, and
+// the finding offers the word, not a scheme.
+TEST(Check, OffersTheWordThatSwitchesAPageOff) {
+    const struct {
+        const char* address;
+        bool misspelled;
+    } cases[] = {{"Disabled", true}, {"DISABLED", true}, {"Disable ", true},
+                 {"disable", true},  {"Disbale", true},  {"Disable", false}};
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.address);
+        const std::string strText = std::string(
+                                        "{\"Domain\": \"https://a.example.com\", "
+                                        "\"ProdutctIds\": {\"English\": 1}, "
+                                        "\"HomeForShow\": {}, \"Agent\": {\"Base\": "
+                                        "[{\"key\": \"Buy\", \"address\": \"") +
+                                    item.address + "\"}]}}";
+        AgentConfig config = AgentConfig::Empty();
+        config.LoadSettings(strText);
+        const LinkAddress resolved = LinkResolver(config).Resolve(
+            "English", QNCommon::LinkBuy, nullptr, [] { return 1; },
+            [] { return std::string("1.0.0"); });
+        EXPECT_EQ(resolved.outcome == LinkOutcome::Disabled, !item.misspelled);
+        const std::vector<Finding> findings = tool::CheckSettings(strText);
+        if (!item.misspelled) {
+            EXPECT_TRUE(findings.empty()) << tool::FormatFindings("f", findings);
+            continue;
+        }
+        ASSERT_EQ(findings.size(), 1u) << tool::FormatFindings("f", findings);
+        EXPECT_STREQ(findings[0].rule, tool::rule::kSwitchOffMisspelled);
+        EXPECT_EQ(findings[0].message,
+                  "did you mean \"Disable\"? (the library switches a link off only for that "
+                  "exact text): the library hands " +
+                      tool::Quote(item.address) + " to the shell as an address");
     }
 }
 

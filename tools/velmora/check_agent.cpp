@@ -35,10 +35,11 @@ void CheckOverride(const std::string& address, const JsonMember& member, Setting
     if (address == format::kDisable) {
         return;
     }
-    if (AsciiLower(address) == AsciiLower(format::kDisable)) {
+    if (LooksLike(address, format::kDisable)) {
         check->Report(rule::kSwitchOffMisspelled, member.value.offset,
-                      "only " + Quote(format::kDisable) +
-                          ", spelled exactly so, switches a page off: the library hands " +
+                      "did you mean " + Quote(format::kDisable) +
+                          "? (the library switches a link off only for that exact text): the "
+                          "library hands " +
                           Quote(address) + " to the shell as an address");
         return;
     }
