@@ -15,8 +15,10 @@
 #include "crypto/payloadcipher.h"
 #include "findingsreport.h"
 #include "jsondocument.h"
+#include "lcidsearch.h"
 #include "public/agentconfig.h"
 #include "public/linkresolver.h"
+#include "public/settingsformat.h"
 #include "support/workedexample.h"
 
 namespace {
@@ -132,7 +134,10 @@ const std::vector<FixtureCase>& Cases() {
           {8, 14, W,
            "repeated override \"German_Buy\", again at 9:16: the library keeps the "
            "override \"https://store.example.com/de\""},
-          {8, 22, W, "has the key \"German_Buy\""}}},
+          // A "Base" key and a language's own stored key share one space.
+          {8, 22, W,
+           "the key \"German_Buy\" is where it looks for \"German\"'s own \"Buy\" override, so "
+           "this override shares its place with that one, and the library keeps the other"}}},
         {"nul_cut.json",
          kSettings,
          {{2, 13, W,
@@ -606,6 +611,75 @@ TEST(Check, OffersTheWordThatSwitchesAPageOff) {
                   "did you mean \"Disable\"? (the library switches a link off only for that "
                   "exact text): the library hands " +
                       tool::Quote(item.address) + " to the shell as an address");
+    }
+}
+
+// The stored keys of "Base" overrides and of a language's own share one space. The library's
+// resolver is the oracle: an override the checker calls unused for the built-in pages is never
+// opened for any language and built-in kind, and one it opens is told as that link's.
+TEST(Check, TellsWhatTheLibraryDoesWithAnOverrideKey) {
+    const std::string kAddress = "https://override.example.com/";
+    const struct {
+        const char* language;
+        const char* key;
+    } cases[] = {
+        {"Base", "English_Home"},   {"Base", "German_SUpport"}, {"Base", "English_Forum"},
+        {"Base", "Support"},        {"Base", "Lines"},          {"Base", "English_"},
+        {"Base", "_Home"},          {"Base", "Base_Home"},      {"Base", "English_Home_Buy"},
+        {"German", "English_Home"}, {"German", "Lines"},        {"Base", "Chinese_Buy"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(std::string(item.language) + " " + item.key);
+        const std::string strText =
+            std::string(
+                "{\"Domain\": \"https://a.example.com\", \"ProdutctIds\": "
+                "{\"English\": 1, \"German\": 2}, \"HomeForShow\": {}, \"Customs\": "
+                "[{\"key\": \"Forum\", \"Parameter\": \"a=forum\"}], \"Agent\": {\"") +
+            item.language + "\": [{\"key\": \"" + item.key + "\", \"address\": \"" + kAddress +
+            "\"}]}}";
+        AgentConfig config = AgentConfig::Empty();
+        ASSERT_TRUE(config.LoadSettings(strText).Stored());
+        const LinkResolver resolver(config);
+        // "language key" of every built-in link, and of the custom link, that it opens.
+        std::vector<std::string> opened;
+        for (const std::string& language : tool::KnownLanguageNames()) {
+            for (const settingsformat::LinkKind& kind : settingsformat::kLinkKinds) {
+                const LinkAddress address = resolver.Resolve(
+                    language, kind.kind, nullptr, [] { return 1; }, [] { return std::string(); });
+                if (address.address == kAddress) {
+                    opened.push_back(language + " " + kind.key);
+                }
+            }
+            const LinkAddress custom = resolver.Resolve(
+                language, QNCommon::LinkCustom, "Forum", [] { return 1; },
+                [] { return std::string(); });
+            if (custom.address == kAddress) {
+                opened.push_back(language + " Forum");
+            }
+        }
+        std::vector<Finding> keyFindings;
+        for (const Finding& finding : tool::CheckSettings(strText)) {
+            if (std::string(finding.rule) == tool::rule::kOverrideKeyUnknown) {
+                keyFindings.push_back(finding);
+            }
+        }
+        ASSERT_LE(keyFindings.size(), 1u) << tool::FormatFindings("f", keyFindings);
+        if (keyFindings.empty()) {
+            continue;  // a built-in key: the resolver opens it, and nothing is to be told
+        }
+        const std::string& strMessage = keyFindings[0].message;
+        if (strMessage.find("serves only a host that asks for the custom link") !=
+            std::string::npos) {
+            EXPECT_TRUE(opened.empty()) << ::testing::PrintToString(opened);
+            continue;
+        }
+        ASSERT_EQ(opened.size(), 1u) << strMessage;
+        const std::string strLanguage = opened[0].substr(0, opened[0].find(' '));
+        const std::string strLinkKey = opened[0].substr(opened[0].find(' ') + 1);
+        EXPECT_NE(strMessage.find("is where it looks for \"" + strLanguage + "\"'s own \"" +
+                                  strLinkKey + "\" override, so it opens this override"),
+                  std::string::npos)
+            << strMessage;
     }
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "check_units.h"
+#include "lcidsearch.h"
 #include "linknames.h"
+#include "public/linkresolver.h"
 #include "public/settingsformat.h"
 #include "rules.h"
 
@@ -12,10 +14,71 @@ namespace {
 
 namespace format = settingsformat;
 
-void CheckAgentKey(const std::string& key, const JsonNode& entry, SettingsCheck* check) {
+// The stored keys of "Base" overrides (the key alone) and of a language's own overrides
+// (language + "_" + key) share one space, so a "Base" key such as "English_Home" is where the
+// library looks for English's own Home override. The language and link key that a stored key
+// serves so, by the resolver's answer; false when it serves none.
+bool FindServedLink(const std::string& storedKey, const SettingsCheck& check, std::string* language,
+                    std::string* linkKey, LinkAddress* resolved) {
+    static const std::size_t nLongestLanguage = [] {
+        std::size_t nLongest = 0;
+        for (const std::string& name : KnownLanguageNames()) {
+            nLongest = std::max(nLongest, name.size());
+        }
+        return nLongest;
+    }();
+    const LinkResolver resolver(check.Library());
+    // Only a prefix as long as a language name can be one, so a long key costs no more.
+    for (std::size_t i = storedKey.find('_'); i != std::string::npos && i <= nLongestLanguage;
+         i = storedKey.find('_', i + 1)) {
+        const std::string strLanguage = storedKey.substr(0, i);
+        const std::string strLinkKey = storedKey.substr(i + 1);
+        if (KnownLanguageNames().count(strLanguage) == 0) {
+            continue;
+        }
+        const format::LinkKind* kind = nullptr;
+        for (const format::LinkKind& builtIn : format::kLinkKinds) {
+            kind = strLinkKey == builtIn.key ? &builtIn : kind;
+        }
+        if (kind == nullptr && check.CustomKeys().count(strLinkKey) == 0) {
+            continue;
+        }
+        *language = strLanguage;
+        *linkKey = strLinkKey;
+        *resolved = resolver.Resolve(
+            strLanguage, kind != nullptr ? kind->kind : QNCommon::LinkCustom,
+            kind != nullptr ? nullptr : strLinkKey.c_str(),
+            [&] { return resolver.ProductId(strLanguage); }, [] { return std::string(); });
+        return true;
+    }
+    return false;
+}
+
+void CheckAgentKey(const std::string& language, const std::string& key, const std::string& address,
+                   const JsonNode& entry, SettingsCheck* check) {
     const std::vector<std::string>& builtIn = BuiltInLinkKeys();
     if (std::find(builtIn.begin(), builtIn.end(), key) != builtIn.end() ||
         check->CustomKeys().count(key) != 0) {
+        return;
+    }
+    const std::size_t offset = entry.FindMember(format::kKey)->value.offset;
+    std::string strServedLanguage;
+    std::string strServedKey;
+    LinkAddress resolved{LinkOutcome::Open, std::string()};
+    if (language == format::kBase &&
+        FindServedLink(key, *check, &strServedLanguage, &strServedKey, &resolved)) {
+        const bool bThis = resolved.outcome == LinkOutcome::Disabled ? address == format::kDisable
+                                                                     : resolved.address == address;
+        check->Report(
+            rule::kOverrideKeyUnknown, offset,
+            "the library stores " + Quote(format::kBase) +
+                " overrides under their key alone and a language's own under language + \"_\" "
+                "+ key, in one space: the key " +
+                Quote(key) + " is where it looks for " + Quote(strServedLanguage) + "'s own " +
+                Quote(strServedKey) + " override, so " +
+                (bThis ? "it opens this override for that link in " + Quote(strServedLanguage)
+                       : "this override shares its place with that one, and the library keeps "
+                         "the other"));
         return;
     }
     std::string strMessage = "no built-in page and no custom link in " + Quote(format::kCustoms) +
@@ -27,8 +90,7 @@ void CheckAgentKey(const std::string& key, const JsonNode& entry, SettingsCheck*
         strMessage +=
             " (keys are matched exactly: the library spells it " + Quote(strLookalike) + ")";
     }
-    check->Report(rule::kOverrideKeyUnknown, entry.FindMember(format::kKey)->value.offset,
-                  strMessage);
+    check->Report(rule::kOverrideKeyUnknown, offset, strMessage);
 }
 
 void CheckOverride(const std::string& address, const JsonMember& member, SettingsCheck* check) {
@@ -81,7 +143,7 @@ void CheckAgent(const JsonNode& root, SettingsCheck* check) {
             if (!check->ReadEntry(entry, format::kAddress, "override", &strKey, &strAddress)) {
                 continue;
             }
-            CheckAgentKey(strKey, entry, check);
+            CheckAgentKey(strLanguage, strKey, strAddress, entry, check);
             CheckOverride(strAddress, *entry.FindMember(format::kAddress), check);
             const std::string strStoredKey = format::OverrideKey(strLanguage, strKey);
             check->NoteRepeat(
