@@ -683,4 +683,52 @@ TEST(Check, TellsWhatTheLibraryDoesWithAnOverrideKey) {
     }
 }
 
+// A language named twice in "Agent": the library reads the overrides of both, and the finding
+// names those of the earlier one that it uses, each confirmed by the library's resolver.
+TEST(Check, TellsWhichOverridesOfARepeatedLanguageTheLibraryUses) {
+    const struct {
+        const char* language;
+        const char* earlier;  // the overrides of the earlier member, as JSON elements
+        const char* later;
+        const char* uses;  // what the finding says the library uses of the earlier
+    } cases[] = {
+        {"German",
+         "{\"key\": \"Buy\", \"address\": \"https://a.example.com/1\"}, "
+         "{\"key\": \"Home\", \"address\": \"https://a.example.com/h\"}",
+         "{\"key\": \"Buy\", \"address\": \"https://a.example.com/2\"}", "\"Home\""},
+        {"German", "{\"key\": \"Buy\", \"address\": \"https://a.example.com/1\"}",
+         "{\"key\": \"Buy\", \"address\": \"https://a.example.com/2\"}", "none"},
+        {"Base", "{\"key\": \"Buy\", \"address\": \"https://a.example.com/1\"}", "", "\"Buy\""},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.earlier);
+        const std::string strText = std::string(
+                                        "{\"Domain\": \"https://a.example.com\", \"ProdutctIds\": "
+                                        "{\"German\": 2}, \"HomeForShow\": {}, \"Agent\": {\"") +
+                                    item.language + "\": [" + item.earlier + "],\n\"" +
+                                    item.language + "\": [" + item.later + "]}}";
+        const std::vector<Finding> findings = tool::CheckSettings(strText);
+        const auto repeated =
+            std::find_if(findings.begin(), findings.end(), [](const Finding& finding) {
+                return finding.message.find("repeated language") != std::string::npos;
+            });
+        ASSERT_NE(repeated, findings.end()) << tool::FormatFindings("f", findings);
+        EXPECT_STREQ(repeated->rule, tool::rule::kRepeatedEntry);
+        EXPECT_EQ(repeated->line, 1);
+        EXPECT_NE(repeated->message.find("again at 2:1: the library reads the overrides of both, "
+                                         "each later one over an earlier one of its key; of "
+                                         "these it uses " +
+                                         std::string(item.uses)),
+                  std::string::npos)
+            << repeated->message;
+        // The resolver opens the earlier address exactly for the keys the finding names.
+        AgentConfig config = AgentConfig::Empty();
+        ASSERT_TRUE(config.LoadSettings(strText).Stored());
+        const LinkAddress buy = LinkResolver(config).Resolve(
+            "German", QNCommon::LinkBuy, nullptr, [] { return 2; }, [] { return std::string(); });
+        EXPECT_EQ(buy.address == "https://a.example.com/1",
+                  std::string(item.uses).find("Buy") != std::string::npos);
+    }
+}
+
 }  // namespace

@@ -1,6 +1,9 @@
 // The agent overrides: by language (or the fallback), the addresses that stand in for composed
 // ones, or the word that switches a page off.
 #include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "check_units.h"
 #include "lcidsearch.h"
@@ -115,6 +118,31 @@ void CheckOverride(const std::string& address, const JsonMember& member, Setting
     CheckAddress(address, member.value.offset, "this override, opened unchanged,", check);
 }
 
+// The overrides that one member of "Agent" gives a language, as the library reads them.
+struct LanguageOverrides {
+    std::size_t offset;                                        // of the member's name
+    std::vector<std::pair<std::string, std::string>> entries;  // key and address
+};
+
+// A language named twice: the library reads the overrides of both into one place, so of the
+// earlier it keeps what the later does not replace, as its lookups tell.
+void TellRepeatedLanguage(const std::string& language, const LanguageOverrides& earlier,
+                          std::size_t offset, SettingsCheck* check) {
+    const std::string strLookupLanguage = language == format::kBase ? std::string() : language;
+    std::string strKept;
+    for (const auto& entry : earlier.entries) {
+        if (check->Library().GetAgentAddress(strLookupLanguage, entry.first) == entry.second) {
+            strKept += (strKept.empty() ? "" : ", ") + Quote(entry.first);
+        }
+    }
+    check->Report(rule::kRepeatedEntry, earlier.offset,
+                  "repeated language " + Quote(language) + " in " + Quote(format::kAgent) +
+                      ", again at " + check->At(offset) +
+                      ": the library reads the overrides of both, each later one over an "
+                      "earlier one of its key; of these it uses " +
+                      (strKept.empty() ? std::string("none") : strKept));
+}
+
 }  // namespace
 
 void CheckAgent(const JsonNode& root, SettingsCheck* check) {
@@ -126,6 +154,7 @@ void CheckAgent(const JsonNode& root, SettingsCheck* check) {
         return;
     }
     std::map<std::string, std::size_t> firstByKey;
+    std::map<std::string, LanguageOverrides> byLanguage;
     for (const JsonMember& member : languages->members) {
         const std::string strLanguage = check->LanguageOfMember(member);
         if (!member.value.IsArray()) {
@@ -137,6 +166,7 @@ void CheckAgent(const JsonNode& root, SettingsCheck* check) {
         // A fallback entry is what a language without an entry of its own gets.
         const std::string strLookupLanguage =
             strLanguage == format::kBase ? std::string() : strLanguage;
+        LanguageOverrides overrides{member.nameOffset, {}};
         for (const JsonNode& entry : member.value.elements) {
             std::string strKey;
             std::string strAddress;
@@ -150,7 +180,13 @@ void CheckAgent(const JsonNode& root, SettingsCheck* check) {
                 &firstByKey, strStoredKey, entry.offset, "override " + Quote(strStoredKey),
                 "the library keeps the override " +
                     Quote(check->Library().GetAgentAddress(strLookupLanguage, strKey)));
+            overrides.entries.emplace_back(strKey, strAddress);
         }
+        const auto earlier = byLanguage.find(strLanguage);
+        if (earlier != byLanguage.end()) {
+            TellRepeatedLanguage(strLanguage, earlier->second, member.nameOffset, check);
+        }
+        byLanguage[strLanguage] = std::move(overrides);
     }
 }
 
