@@ -731,4 +731,43 @@ TEST(Check, TellsWhichOverridesOfARepeatedLanguageTheLibraryUses) {
     }
 }
 
+// An unknown language name is offered the Windows name it was likely meant as: by spelling, by
+// the LCID or locale name written in its place, or by letter case.
+TEST(Check, SuggestsTheLanguageNameMeant) {
+    const struct {
+        const char* written;
+        const char* hint;
+    } cases[] = {
+        {"Englsh", "(did you mean \"English\"?)"},
+        {"Germna", "(did you mean \"German\"?)"},
+        {"de-DE",
+         "(the library matches language names, not locale names: this locale's is "
+         "\"German\")"},
+        {"en",
+         "(the library matches language names, not locale names: this locale's is "
+         "\"English\")"},
+        {"1033", "(the library matches language names, not LCIDs: this LCID's is \"English\")"},
+        {"0x0407", "(the library matches language names, not LCIDs: this LCID's is \"German\")"},
+        {"english", "(names are matched exactly: Windows spells it \"English\")"},
+        {"Klingon", "(names are English, as `velmora languages` lists them)"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.written);
+        // Named twice, in two sections: each place gets the finding.
+        const std::string strText =
+            std::string("{\"Domain\": \"https://a.example.com\", \"ProdutctIds\": {\"") +
+            item.written + "\": 1}, \"HomeForShow\": {\"" + item.written + "\": \"x\"}}";
+        const std::vector<Finding> findings = tool::CheckSettings(strText);
+        ASSERT_EQ(findings.size(), 2u) << tool::FormatFindings("f", findings);
+        for (const Finding& finding : findings) {
+            EXPECT_STREQ(finding.rule, tool::rule::kLanguageNameUnknown);
+            EXPECT_EQ(finding.message, "Windows reports the language name \"" +
+                                           std::string(item.written) +
+                                           "\" for no LCID: the library never uses these "
+                                           "settings " +
+                                           item.hint);
+        }
+    }
+}
+
 }  // namespace
