@@ -19,6 +19,7 @@
 #include "public/agentconfig.h"
 #include "public/linkresolver.h"
 #include "public/settingsformat.h"
+#include "public/textconversion.h"
 #include "support/workedexample.h"
 
 namespace {
@@ -766,6 +767,37 @@ TEST(Check, SuggestsTheLanguageNameMeant) {
                                            "\" for no LCID: the library never uses these "
                                            "settings " +
                                            item.hint);
+        }
+    }
+}
+
+// An address that is not UTF-8 reaches the shell as the library's conversion makes it: the
+// finding quotes exactly what that conversion hands on.
+TEST(Check, TellsWhatTheShellIsHandedForAnAddressThatIsNotUtf8) {
+    for (const std::string& address :
+         {std::string("https://x.example/\xFF\xFE/"), std::string("https://x.example/\xE2\x82/"),
+          std::string("https://x.example/\xC3\xA9\xED\xA0\x80")}) {
+        SCOPED_TRACE(address);
+        const std::string strText =
+            "{\"Domain\": \"https://a.example.com\", \"ProdutctIds\": {\"English\": 1}, "
+            "\"HomeForShow\": {}, \"Agent\": {\"Base\": [{\"key\": \"Buy\", \"address\": \"" +
+            address + "\"}]}}";
+        const std::string strHanded = WideToUtf8(Utf8ToWide(address));
+        ASSERT_NE(strHanded, address);
+        std::vector<Finding> findings;
+        for (const auto& lane : bytes::BothLanes(strText)) {
+            const auto found =
+                std::find_if(lane.second.begin(), lane.second.end(), [](const Finding& finding) {
+                    return std::string(finding.rule) == tool::rule::kAddressNotUtf8;
+                });
+            ASSERT_NE(found, lane.second.end()) << tool::FormatFindings("f", lane.second);
+            EXPECT_EQ(found->severity, Severity::Error);
+            EXPECT_NE(
+                found->message.find("this override, opened unchanged, holds bytes that are "
+                                    "not UTF-8: the library hands the shell " +
+                                    tool::Quote(strHanded) + ", each ill-formed part as U+FFFD"),
+                std::string::npos)
+                << found->message;
         }
     }
 }

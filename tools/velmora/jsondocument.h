@@ -77,7 +77,7 @@ private:
 
 // The UTF-8 sequence that starts at a byte of text: its length, and whether it is well-formed;
 // an ill-formed one is its maximal part (the lead byte and the continuation bytes that fit it),
-// which Windows' conversion turns into one U+FFFD.
+// as Unicode defines it.
 struct Utf8Sequence {
     std::size_t length;
     bool wellFormed;
