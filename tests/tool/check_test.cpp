@@ -554,7 +554,7 @@ TEST(Check, NamesBytesThatAreNotUtf8) {
     const Case cases[] = {
         {false, "\xFF", "json-syntax",
          "JSON syntax: the byte 0xFF, which is not UTF-8, between tokens: JSON allows only"},
-        {false, "\xC3\xA9", "json-syntax", "JSON syntax: the character \xC3\xA9 between tokens"},
+        {false, "\xC3\xA9", "json-syntax", "JSON syntax: the character U+00E9 between tokens"},
         {true, "\xFF\xFE", "address-not-utf8",
          "\"Domain\", the start of every composed address, holds bytes that are not UTF-8: the "
          "library hands the shell \"https://a.test\xEF\xBF\xBD\xEF\xBF\xBD\""},

@@ -213,6 +213,19 @@ ControlByte DescribeControlByte(unsigned char byte) {
     }
 }
 
+// "U+00E9" for the bytes of one well-formed UTF-8 sequence.
+std::string CodePointName(const std::string& sequence) {
+    static const unsigned char kLeadMasks[] = {0x7F, 0x1F, 0x0F, 0x07};
+    std::uint32_t codePoint =
+        static_cast<unsigned char>(sequence[0]) & kLeadMasks[sequence.size() - 1];
+    for (std::size_t i = 1; i < sequence.size(); ++i) {
+        codePoint = (codePoint << 6) | (static_cast<unsigned char>(sequence[i]) & 0x3F);
+    }
+    char szName[16];
+    std::snprintf(szName, sizeof szName, "U+%04X", static_cast<unsigned>(codePoint));
+    return szName;
+}
+
 bool IsControlByte(unsigned char byte) {
     return byte < 0x20 || byte == 0x7F;
 }
@@ -248,8 +261,9 @@ bool DescribeByte(const std::string& text, rapidjson::ParseErrorCode code,
     if (byte >= 0x80 && !bInString) {
         const Utf8Sequence sequence = Utf8SequenceAt(text, at);
         result->errorMessage =
-            (sequence.wellFormed ? "the character " + text.substr(at, sequence.length)
-                                 : NameIllFormed(text.substr(at, sequence.length))) +
+            (sequence.wellFormed
+                 ? "the character " + CodePointName(text.substr(at, sequence.length))
+                 : NameIllFormed(text.substr(at, sequence.length))) +
             " between tokens: JSON allows only spaces, tabs, line feeds and carriage returns "
             "there.";
         return true;
