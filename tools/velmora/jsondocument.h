@@ -40,15 +40,18 @@ struct JsonMember {
 struct JsonParseResult {
     bool ok = false;
     JsonNode root;
-    // At the offending character; a slip from other notations (a trailing or missing comma, a
-    // single quote, a comment, an unquoted name) is told in its author's words, any other
-    // error in RapidJSON's, each ending with a full stop.
+    // At the offending character; a byte RapidJSON stops at without naming it (a control
+    // byte, inside a string or between tokens, or one that is not UTF-8) is named, a slip
+    // from other notations (a trailing or missing comma, a single quote, a comment, an
+    // unquoted name) is told in its author's words, any other error in RapidJSON's, each
+    // ending with a full stop.
     std::size_t errorOffset = 0;
     std::string errorMessage;
 };
 
-// Parses text from startOffset (to step over a byte-order mark) up to its end. Offsets are
-// from the start of text. Values nested deeper than settings ever are stay out of the tree.
+// Parses text from startOffset (to step over a byte-order mark) up to its end or its first NUL,
+// where the library's reader ends too. Offsets are from the start of text. Values nested
+// deeper than settings ever are stay out of the tree.
 JsonParseResult ParseJson(const std::string& text, std::size_t startOffset = 0);
 
 // One-based line and column of an offset: lines end at LF, columns count characters (every
