@@ -3,16 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "check.h"
 #include "crypto/payloadcipher.h"
 #include "findingsreport.h"
+#include "jsondocument.h"
+#include "lcidsearch.h"
 #include "public/agentconfig.h"
+#include "public/linkresolver.h"
+#include "public/settingsformat.h"
+#include "public/textconversion.h"
 #include "support/workedexample.h"
 
 namespace {
@@ -128,7 +135,10 @@ const std::vector<FixtureCase>& Cases() {
           {8, 14, W,
            "repeated override \"German_Buy\", again at 9:16: the library keeps the "
            "override \"https://store.example.com/de\""},
-          {8, 22, W, "has the key \"German_Buy\""}}},
+          // A "Base" key and a language's own stored key share one space.
+          {8, 22, W,
+           "the key \"German_Buy\" is where it looks for \"German\"'s own \"Buy\" override, so "
+           "this override shares its place with that one, and the library keeps the other"}}},
         {"nul_cut.json",
          kSettings,
          {{2, 13, W,
@@ -408,6 +418,384 @@ TEST(Check, TheFirstErrorAnswersAsTheWholeCheck) {
             const tool::LoadedFile file = tool::LoadFile(content);
             EXPECT_EQ(tool::HasErrors(content, file),
                       tool::HasErrors(tool::CheckLoaded(content, file).findings));
+        }
+    }
+}
+
+namespace bytes {
+
+// How a control byte is named in a finding, and how JSON writes it inside a string.
+struct Named {
+    std::string name;
+    std::string escape;
+};
+
+Named NameOf(unsigned char byte) {
+    char szHex[8];
+    std::snprintf(szHex, sizeof szHex, "%02X", byte);
+    char szEscape[8];
+    std::snprintf(szEscape, sizeof szEscape, "\\u%04x", byte);
+    switch (byte) {
+        case 0x08:
+            return {"backspace", "\\b"};
+        case 0x09:
+            return {"tab", "\\t"};
+        case 0x0A:
+            return {"line feed", "\\n"};
+        case 0x0C:
+            return {"form feed", "\\f"};
+        case 0x0D:
+            return {"carriage return", "\\r"};
+        case 0x1A:
+            return {"Ctrl-Z byte (0x1A)", szEscape};
+        case 0x7F:
+            return {"DEL byte (0x7F)", szEscape};
+        default:
+            return {std::string("control byte 0x") + szHex, szEscape};
+    }
+}
+
+// The settings with one byte at the place marked ^: inside the domain's string, or between
+// two members.
+std::string Document(bool inString, const std::string& byte, std::size_t* offset) {
+    std::string strText = inString ? "{\"Domain\": \"https://a.test^\", \"ProdutctIds\": "
+                                     "{\"English\": 1}, \"HomeForShow\": {}}"
+                                   : "{\"Domain\": \"https://a.test\",^ \"ProdutctIds\": "
+                                     "{\"English\": 1}, \"HomeForShow\": {}}";
+    *offset = strText.find('^');
+    return strText.replace(*offset, 1, byte);
+}
+
+// The findings of the settings as a plain document and as the payload of a configuration file,
+// those of the payload with the prefix that tells their place in the settings.
+std::vector<std::pair<std::string, std::vector<Finding>>> BothLanes(const std::string& settings) {
+    return {{"plain", tool::CheckFile(settings).findings},
+            {"payload", tool::CheckFile(testsupport::ConfigFile(settings)).findings}};
+}
+
+}  // namespace bytes
+
+// Every control byte, inside a string and between members, in a plain document and inside the
+// payload: named at its place, with the escape JSON needs for it; those JSON allows stay silent.
+TEST(Check, NamesEachControlByteWhereItStands) {
+    std::vector<unsigned char> controls;
+    for (unsigned byte = 0; byte < 0x20; ++byte) {
+        controls.push_back(static_cast<unsigned char>(byte));
+    }
+    controls.push_back(0x7F);
+    for (const unsigned char byte : controls) {
+        for (const bool inString : {true, false}) {
+            std::size_t offset = 0;
+            const std::string strSettings =
+                bytes::Document(inString, std::string(1, static_cast<char>(byte)), &offset);
+            const bytes::Named named = bytes::NameOf(byte);
+            struct Expected {
+                const char* rule;
+                std::string message;  // its start
+                std::size_t offset;
+            };
+            std::vector<Expected> expected;
+            if (byte == 0) {
+                expected = {
+                    {"nul-byte", "a NUL byte: the library reads the settings only up", offset},
+                    {"json-syntax",
+                     inString ? "JSON syntax: a NUL byte inside a string: the library's "
+                                "reading ends at it"
+                              : "JSON syntax: a NUL byte before the document ends",
+                     offset}};
+            } else if (byte == 0x7F && inString) {
+                // JSON allows DEL inside strings; the shell is handed it unescaped.
+                expected = {
+                    {"address-unsafe-characters", "\"Domain\"", strSettings.find("\"https")}};
+            } else if (inString) {
+                expected = {{"json-syntax",
+                             "JSON syntax: a raw " + named.name + " inside a string: JSON needs " +
+                                 named.escape + ". The library loads no settings.",
+                             offset}};
+            } else if (byte != '\t' && byte != '\n' && byte != '\r') {
+                expected = {{"json-syntax",
+                             "JSON syntax: a raw " + named.name +
+                                 " between tokens: JSON allows only spaces, tabs, line feeds and "
+                                 "carriage returns there.",
+                             offset}};
+            }
+            for (const auto& lane : bytes::BothLanes(strSettings)) {
+                SCOPED_TRACE(lane.first + (inString ? " in a string: " : " between members: ") +
+                             std::to_string(byte));
+                const std::vector<Finding>& findings = lane.second;
+                ASSERT_EQ(findings.size(), expected.size()) << tool::FormatFindings("f", findings);
+                for (std::size_t i = 0; i < expected.size(); ++i) {
+                    const int column = static_cast<int>(expected[i].offset) + 1;
+                    EXPECT_STREQ(findings[i].rule, expected[i].rule);
+                    const std::string strMessage =
+                        lane.first == "plain" ? expected[i].message
+                                              : "in the settings at 1:" + std::to_string(column) +
+                                                    ": " + expected[i].message;
+                    EXPECT_EQ(findings[i].message.find(strMessage), 0u) << findings[i].message;
+                    if (lane.first == "plain") {
+                        EXPECT_EQ(findings[i].line, 1);
+                        EXPECT_EQ(findings[i].column, column);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Bytes that are not UTF-8: between members the library's reader fails on them; inside a
+// string it keeps them, and the finding names them at their place.
+TEST(Check, NamesBytesThatAreNotUtf8) {
+    struct Case {
+        bool inString;
+        std::string bytes;
+        const char* rule;
+        std::string message;
+    };
+    const Case cases[] = {
+        {false, "\xFF", "json-syntax",
+         "JSON syntax: the byte 0xFF, which is not UTF-8, between tokens: JSON allows only"},
+        {false, "\xC3\xA9", "json-syntax", "JSON syntax: the character U+00E9 between tokens"},
+        {true, "\xFF\xFE", "address-not-utf8",
+         "\"Domain\", the start of every composed address, holds bytes that are not UTF-8: the "
+         "library hands the shell \"https://a.test\xEF\xBF\xBD\xEF\xBF\xBD\""},
+        {true, "\xFF\xFE", "text-not-utf8",
+         "the bytes 0xFF 0xFE, which are not UTF-8, inside a string: the library keeps the bytes"},
+        {true, "\xE2\x82", "text-not-utf8", "the bytes 0xE2 0x82, which are not UTF-8,"},
+    };
+    for (const Case& item : cases) {
+        std::size_t offset = 0;
+        const std::string strSettings = bytes::Document(item.inString, item.bytes, &offset);
+        for (const auto& lane : bytes::BothLanes(strSettings)) {
+            SCOPED_TRACE(lane.first + ": " + item.message);
+            const auto found = std::find_if(
+                lane.second.begin(), lane.second.end(),
+                [&](const Finding& finding) { return std::string(finding.rule) == item.rule; });
+            ASSERT_NE(found, lane.second.end()) << tool::FormatFindings("f", lane.second);
+            EXPECT_NE(found->message.find(item.message), std::string::npos) << found->message;
+            if (lane.first == "plain" && std::string(item.rule) != "address-not-utf8") {
+                EXPECT_EQ(found->column, static_cast<int>(offset) + 1);
+            }
+        }
+    }
+}
+
+// Only the exact text switches a page off; whatever looks like it is handed to the shell, and
+// the finding offers the word, not a scheme.
+TEST(Check, OffersTheWordThatSwitchesAPageOff) {
+    const struct {
+        const char* address;
+        bool misspelled;
+    } cases[] = {{"Disabled", true}, {"DISABLED", true}, {"Disable ", true},
+                 {"disable", true},  {"Disbale", true},  {"Disable", false}};
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.address);
+        const std::string strText = std::string(
+                                        "{\"Domain\": \"https://a.example.com\", "
+                                        "\"ProdutctIds\": {\"English\": 1}, "
+                                        "\"HomeForShow\": {}, \"Agent\": {\"Base\": "
+                                        "[{\"key\": \"Buy\", \"address\": \"") +
+                                    item.address + "\"}]}}";
+        AgentConfig config = AgentConfig::Empty();
+        config.ReadSettingsWithReport(strText);
+        const LinkAddress resolved = LinkResolver(config).Resolve(
+            "English", 1, std::string("1.0.0"), QNCommon::LinkBuy, nullptr);
+        EXPECT_EQ(resolved.outcome == LinkOutcome::Disabled, !item.misspelled);
+        const std::vector<Finding> findings = tool::CheckSettings(strText);
+        if (!item.misspelled) {
+            EXPECT_TRUE(findings.empty()) << tool::FormatFindings("f", findings);
+            continue;
+        }
+        ASSERT_EQ(findings.size(), 1u) << tool::FormatFindings("f", findings);
+        EXPECT_STREQ(findings[0].rule, tool::rule::kSwitchOffMisspelled);
+        EXPECT_EQ(findings[0].message,
+                  "did you mean \"Disable\"? (the library switches a link off only for that "
+                  "exact text): the library hands " +
+                      tool::Quote(item.address) + " to the shell as an address");
+    }
+}
+
+// The stored keys of "Base" overrides and of a language's own share one space. The library's
+// resolver is the oracle: an override the checker calls unused for the built-in pages is never
+// opened for any language and built-in kind, and one it opens is told as that link's.
+TEST(Check, TellsWhatTheLibraryDoesWithAnOverrideKey) {
+    const std::string kAddress = "https://override.example.com/";
+    const struct {
+        const char* language;
+        const char* key;
+    } cases[] = {
+        {"Base", "English_Home"},   {"Base", "German_SUpport"}, {"Base", "English_Forum"},
+        {"Base", "Support"},        {"Base", "Lines"},          {"Base", "English_"},
+        {"Base", "_Home"},          {"Base", "Base_Home"},      {"Base", "English_Home_Buy"},
+        {"German", "English_Home"}, {"German", "Lines"},        {"Base", "Chinese_Buy"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(std::string(item.language) + " " + item.key);
+        const std::string strText =
+            std::string(
+                "{\"Domain\": \"https://a.example.com\", \"ProdutctIds\": "
+                "{\"English\": 1, \"German\": 2}, \"HomeForShow\": {}, \"Customs\": "
+                "[{\"key\": \"Forum\", \"Parameter\": \"a=forum\"}], \"Agent\": {\"") +
+            item.language + "\": [{\"key\": \"" + item.key + "\", \"address\": \"" + kAddress +
+            "\"}]}}";
+        AgentConfig config = AgentConfig::Empty();
+        ASSERT_TRUE(config.ReadSettingsWithReport(strText).Stored());
+        const LinkResolver resolver(config);
+        // "language key" of every built-in link, and of the custom link, that it opens.
+        std::vector<std::string> opened;
+        for (const std::string& language : tool::KnownLanguageNames()) {
+            for (const settingsformat::LinkKind& kind : settingsformat::kLinkKinds) {
+                const LinkAddress address =
+                    resolver.Resolve(language, 1, std::string(), kind.kind, nullptr);
+                if (address.address == kAddress) {
+                    opened.push_back(language + " " + kind.key);
+                }
+            }
+            const LinkAddress custom =
+                resolver.Resolve(language, 1, std::string(), QNCommon::LinkCustom, "Forum");
+            if (custom.address == kAddress) {
+                opened.push_back(language + " Forum");
+            }
+        }
+        std::vector<Finding> keyFindings;
+        for (const Finding& finding : tool::CheckSettings(strText)) {
+            if (std::string(finding.rule) == tool::rule::kOverrideKeyUnknown) {
+                keyFindings.push_back(finding);
+            }
+        }
+        ASSERT_LE(keyFindings.size(), 1u) << tool::FormatFindings("f", keyFindings);
+        if (keyFindings.empty()) {
+            continue;  // a built-in key: the resolver opens it, and nothing is to be told
+        }
+        const std::string& strMessage = keyFindings[0].message;
+        if (strMessage.find("serves only a host that asks for the custom link") !=
+            std::string::npos) {
+            EXPECT_TRUE(opened.empty()) << ::testing::PrintToString(opened);
+            continue;
+        }
+        ASSERT_EQ(opened.size(), 1u) << strMessage;
+        const std::string strLanguage = opened[0].substr(0, opened[0].find(' '));
+        const std::string strLinkKey = opened[0].substr(opened[0].find(' ') + 1);
+        EXPECT_NE(strMessage.find("is where it looks for \"" + strLanguage + "\"'s own \"" +
+                                  strLinkKey + "\" override, so it opens this override"),
+                  std::string::npos)
+            << strMessage;
+    }
+}
+
+// A language named twice in "Agent": the library reads the overrides of both, and the finding
+// names those of the earlier one that it uses, each confirmed by the library's resolver.
+TEST(Check, TellsWhichOverridesOfARepeatedLanguageTheLibraryUses) {
+    const struct {
+        const char* language;
+        const char* earlier;  // the overrides of the earlier member, as JSON elements
+        const char* later;
+        const char* uses;  // what the finding says the library uses of the earlier
+    } cases[] = {
+        {"German",
+         "{\"key\": \"Buy\", \"address\": \"https://a.example.com/1\"}, "
+         "{\"key\": \"Home\", \"address\": \"https://a.example.com/h\"}",
+         "{\"key\": \"Buy\", \"address\": \"https://a.example.com/2\"}", "\"Home\""},
+        {"German", "{\"key\": \"Buy\", \"address\": \"https://a.example.com/1\"}",
+         "{\"key\": \"Buy\", \"address\": \"https://a.example.com/2\"}", "none"},
+        {"Base", "{\"key\": \"Buy\", \"address\": \"https://a.example.com/1\"}", "", "\"Buy\""},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.earlier);
+        const std::string strText = std::string(
+                                        "{\"Domain\": \"https://a.example.com\", \"ProdutctIds\": "
+                                        "{\"German\": 2}, \"HomeForShow\": {}, \"Agent\": {\"") +
+                                    item.language + "\": [" + item.earlier + "],\n\"" +
+                                    item.language + "\": [" + item.later + "]}}";
+        const std::vector<Finding> findings = tool::CheckSettings(strText);
+        const auto repeated =
+            std::find_if(findings.begin(), findings.end(), [](const Finding& finding) {
+                return finding.message.find("repeated language") != std::string::npos;
+            });
+        ASSERT_NE(repeated, findings.end()) << tool::FormatFindings("f", findings);
+        EXPECT_STREQ(repeated->rule, tool::rule::kRepeatedEntry);
+        EXPECT_EQ(repeated->line, 1);
+        EXPECT_NE(repeated->message.find("again at 2:1: the library reads the overrides of both, "
+                                         "each later one over an earlier one of its key; of "
+                                         "these it uses " +
+                                         std::string(item.uses)),
+                  std::string::npos)
+            << repeated->message;
+        // The resolver opens the earlier address exactly for the keys the finding names.
+        AgentConfig config = AgentConfig::Empty();
+        ASSERT_TRUE(config.ReadSettingsWithReport(strText).Stored());
+        const LinkAddress buy =
+            LinkResolver(config).Resolve("German", 2, std::string(), QNCommon::LinkBuy, nullptr);
+        EXPECT_EQ(buy.address == "https://a.example.com/1",
+                  std::string(item.uses).find("Buy") != std::string::npos);
+    }
+}
+
+// An unknown language name is offered the Windows name it was likely meant as: by spelling, by
+// the LCID or locale name written in its place, or by letter case.
+TEST(Check, SuggestsTheLanguageNameMeant) {
+    const struct {
+        const char* written;
+        const char* hint;
+    } cases[] = {
+        {"Englsh", "(did you mean \"English\"?)"},
+        {"Germna", "(did you mean \"German\"?)"},
+        {"de-DE",
+         "(the library matches language names, not locale names: this locale's is "
+         "\"German\")"},
+        {"en",
+         "(the library matches language names, not locale names: this locale's is "
+         "\"English\")"},
+        {"1033", "(the library matches language names, not LCIDs: this LCID's is \"English\")"},
+        {"0x0407", "(the library matches language names, not LCIDs: this LCID's is \"German\")"},
+        {"english", "(names are matched exactly: Windows spells it \"English\")"},
+        {"Klingon", "(names are English, as `velmora languages` lists them)"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.written);
+        // Named twice, in two sections: each place gets the finding.
+        const std::string strText =
+            std::string("{\"Domain\": \"https://a.example.com\", \"ProdutctIds\": {\"") +
+            item.written + "\": 1}, \"HomeForShow\": {\"" + item.written + "\": \"x\"}}";
+        const std::vector<Finding> findings = tool::CheckSettings(strText);
+        ASSERT_EQ(findings.size(), 2u) << tool::FormatFindings("f", findings);
+        for (const Finding& finding : findings) {
+            EXPECT_STREQ(finding.rule, tool::rule::kLanguageNameUnknown);
+            EXPECT_EQ(finding.message, "Windows reports the language name \"" +
+                                           std::string(item.written) +
+                                           "\" for no LCID: the library never uses these "
+                                           "settings " +
+                                           item.hint);
+        }
+    }
+}
+
+// An address that is not UTF-8 reaches the shell as the library's conversion makes it: the
+// finding quotes exactly what that conversion hands on.
+TEST(Check, TellsWhatTheShellIsHandedForAnAddressThatIsNotUtf8) {
+    for (const std::string& address :
+         {std::string("https://x.example/\xFF\xFE/"), std::string("https://x.example/\xE2\x82/"),
+          std::string("https://x.example/\xC3\xA9\xED\xA0\x80")}) {
+        SCOPED_TRACE(address);
+        const std::string strText =
+            "{\"Domain\": \"https://a.example.com\", \"ProdutctIds\": {\"English\": 1}, "
+            "\"HomeForShow\": {}, \"Agent\": {\"Base\": [{\"key\": \"Buy\", \"address\": \"" +
+            address + "\"}]}}";
+        const std::string strHanded = WideToUtf8(Utf8ToWide(address));
+        ASSERT_NE(strHanded, address);
+        std::vector<Finding> findings;
+        for (const auto& lane : bytes::BothLanes(strText)) {
+            const auto found =
+                std::find_if(lane.second.begin(), lane.second.end(), [](const Finding& finding) {
+                    return std::string(finding.rule) == tool::rule::kAddressNotUtf8;
+                });
+            ASSERT_NE(found, lane.second.end()) << tool::FormatFindings("f", lane.second);
+            EXPECT_EQ(found->severity, Severity::Error);
+            EXPECT_NE(
+                found->message.find("this override, opened unchanged, holds bytes that are "
+                                    "not UTF-8: the library hands the shell " +
+                                    tool::Quote(strHanded) + ", each ill-formed part as U+FFFD"),
+                std::string::npos)
+                << found->message;
         }
     }
 }

@@ -34,7 +34,8 @@ std::vector<std::string> Entries(const testsupport::TempDir& directory) {
 
 TEST(ReadTextFile, ReadsTheBytesUnchanged) {
     testsupport::TempDir directory;
-    const std::string strBytes = "{\r\n  \"a\": \"\xc3\xa9\"\r\n}";
+    // A NUL too: the library reads the file up to it.
+    const std::string strBytes = std::string("{\r\n  \"a\": \"\xc3\xa9\"\r\n}\0MZ", 20);
     directory.WriteFile("settings.json", strBytes);
     const tool::FileContent file = tool::ReadTextFile(PathText(directory, "settings.json"));
     ASSERT_TRUE(file.ok) << file.error;
@@ -44,7 +45,6 @@ TEST(ReadTextFile, ReadsTheBytesUnchanged) {
 TEST(ReadTextFile, RefusesWhatIsNoTextFile) {
     testsupport::TempDir directory;
     directory.MakeDirectories("folder");
-    directory.WriteFile("binary.bin", std::string("MZ\x90\0\3\0", 6));
     {
         // Sparse: the size is refused before anything is read.
         std::ofstream huge(directory.Path("huge.json"), std::ios::binary);
@@ -57,7 +57,6 @@ TEST(ReadTextFile, RefusesWhatIsNoTextFile) {
     const Case cases[] = {
         {"missing.json", "no such file"},
         {"folder", "is a directory"},
-        {"binary.bin", "is a binary file"},
         {"huge.json", "is too large"},
     };
     for (const Case& item : cases) {

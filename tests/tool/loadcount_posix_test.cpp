@@ -130,8 +130,9 @@ TEST(LoadCount, EveryCommandLoadsAndParsesEachTextOnce) {
              return tool::RunDiff(options, streams);
          },
          {2, 1, 3, 3}},
-        {"encrypt", encrypt("settings.json"), {0, 1, 1, 1}},
-        {"encrypt of marked settings", encrypt("marked-settings.json"), {0, 2, 1, 1}},
+        // As check of settings: its kind tells a configuration file, which is refused.
+        {"encrypt", encrypt("settings.json"), {1, 1, 1, 1}},
+        {"encrypt of marked settings", encrypt("marked-settings.json"), {2, 2, 1, 1}},
         {"decrypt",
          [&](tool::Streams streams) {
              return tool::RunDecrypt(path("QNConfig.json"), std::string(), streams);

@@ -4,6 +4,7 @@
 
 #include "check_units.h"
 #include "public/settingsformat.h"
+#include "public/textconversion.h"
 #include "rules.h"
 #include "webaddress.h"
 
@@ -51,6 +52,14 @@ std::vector<const JsonNode*> IdValues(const JsonNode& ids) {
 // The shell opens whatever it is given: a path or a program name instead of a page.
 void CheckAddress(const std::string& address, std::size_t offset, const std::string& subject,
                   SettingsCheck* check) {
+    // The shell takes the address in UTF-16, and the library's conversion makes U+FFFD of
+    // ill-formed bytes (split as Windows splits them), so a page of other bytes opens.
+    if (ValidUtf8(address) != address) {
+        check->Report(rule::kAddressNotUtf8, offset,
+                      subject + " holds bytes that are not UTF-8: the library hands the shell " +
+                          Quote(WideToUtf8(Utf8ToWide(address))) +
+                          ", each ill-formed part as U+FFFD");
+    }
     if (!IsWebAddress(address)) {
         if (HasScheme(address)) {
             check->Report(rule::kAddressNotWeb, offset,

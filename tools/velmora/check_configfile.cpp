@@ -98,9 +98,14 @@ const JsonNode* CheckConfigFile(const std::string& content, const std::string& v
         findings->Add(rule::kByteOrderMark, 0,
                       ByteOrderMarkMessage("this file", marked.parseError.message));
     }
+    // A Ctrl-Z at the end is an old editor's end-of-file mark; a NUL is never text.
     if (cut.cut && cut.byte == format::kCtrlZ && !IsBlank(content.substr(cut.offset + 1))) {
         findings->Add(rule::kCtrlZByte, view.size(),
                       "a Ctrl-Z byte: the library stops reading the file here");
+    }
+    if (cut.cut && cut.byte == '\0') {
+        findings->Add(rule::kNulByte, view.size(),
+                      "a NUL byte: the library stops reading the file here and ignores the rest");
     }
     const JsonMember* payload = root.FindMember(kPayload);
     if (payload == nullptr) {

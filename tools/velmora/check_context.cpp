@@ -11,18 +11,6 @@ namespace {
 namespace format = settingsformat;
 using format::kBase;
 
-// The known language names by their lower-case spelling, for suggestions.
-const std::map<std::string, std::string>& KnownNamesByLowerCase() {
-    static const std::map<std::string, std::string> kNames = [] {
-        std::map<std::string, std::string> names;
-        for (const std::string& name : KnownLanguageNames()) {
-            names[AsciiLower(name)] = name;
-        }
-        return names;
-    }();
-    return kNames;
-}
-
 }  // namespace
 
 std::string LibraryText(const std::string& text) {
@@ -86,25 +74,50 @@ void SettingsCheck::CheckLanguageName(const std::string& language, std::size_t o
     if (baseAllowed && language == kBase) {
         return;
     }
-    const std::set<std::string>& known = KnownLanguageNames();
-    if (known.count(language) != 0) {
+    if (KnownLanguageNames().count(language) != 0) {
         return;
     }
     std::string strMessage = "Windows reports the language name " + Quote(language) +
                              " for no LCID: the library never uses these settings";
-    const std::string strLower = AsciiLower(language);
-    const auto suggestion = KnownNamesByLowerCase().find(strLower);
-    const std::string strSuggestion =
-        suggestion != KnownNamesByLowerCase().end() ? suggestion->second : std::string();
-    if (baseAllowed && strLower == AsciiLower(kBase)) {
+    if (baseAllowed && AsciiLower(language) == AsciiLower(kBase)) {
         strMessage += " (only " + Quote(kBase) + ", spelled so, is the fallback)";
-    } else if (!strSuggestion.empty()) {
-        strMessage +=
-            " (names are matched exactly: Windows spells it " + Quote(strSuggestion) + ")";
     } else {
-        strMessage += " (names are English, as `velmora languages` lists them)";
+        strMessage += LanguageHint(language);
     }
     Report(rule::kLanguageNameUnknown, offset, strMessage);
+}
+
+const std::string& SettingsCheck::LanguageHint(const std::string& language) {
+    const auto known = m_languageHints.find(language);
+    if (known != m_languageHints.end()) {
+        return known->second;
+    }
+    using From = LanguageSuggestion::From;
+    const LanguageSuggestion suggestion = SuggestLanguageName(language);
+    const std::string strName = Quote(suggestion.name);
+    std::string strHint;
+    switch (suggestion.from) {
+        case From::LetterCase:
+            strHint = " (names are matched exactly: Windows spells it " + strName + ")";
+            break;
+        case From::Lcid:
+            strHint =
+                " (the library matches language names, not LCIDs: this LCID's is " + strName + ")";
+            break;
+        case From::LocaleName:
+            strHint =
+                " (the library matches language names, not locale names: this locale's "
+                "is " +
+                strName + ")";
+            break;
+        case From::Spelling:
+            strHint = " (did you mean " + strName + "?)";
+            break;
+        case From::None:
+            strHint = " (names are English, as `velmora languages` lists them)";
+            break;
+    }
+    return m_languageHints.emplace(language, std::move(strHint)).first->second;
 }
 
 void SettingsCheck::CheckSelectable(const std::string& language, std::size_t offset) {

@@ -87,7 +87,12 @@ private:
     SettingsFacts m_facts;
     std::set<std::string> m_customKeys;
     LookalikeIndex m_keyLookalikes;  // the built-in keys, then the custom keys in document order
+    // What an unknown language name was likely meant as, found once per name, so that the
+    // check of a file stays linear in its size.
+    const std::string& LanguageHint(const std::string& language);
+
     std::map<std::string, bool> m_refused;  // whether SetLanguage refuses a language
+    std::map<std::string, std::string> m_languageHints;
 };
 
 }  // namespace tool

@@ -60,6 +60,36 @@ void CheckRoot(const JsonNode& root, SettingsCheck* check) {
     }
 }
 
+// Bytes that are not UTF-8 can stand only inside strings of a text RapidJSON reads, as it
+// does not validate them; each run of them is told once, at its first byte.
+void CheckUtf8(const std::string& text, std::size_t start, CheckFindings* findings) {
+    std::size_t i = start;
+    while (i < text.size()) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t runStart = i;
+        Utf8Sequence sequence = Utf8SequenceAt(text, i);
+        while (!sequence.wellFormed) {
+            i += sequence.length;
+            if (i == text.size()) {
+                break;
+            }
+            sequence = Utf8SequenceAt(text, i);
+        }
+        if (i == runStart) {
+            i += sequence.length;
+            continue;
+        }
+        findings->Add(rule::kTextNotUtf8, runStart,
+                      NameIllFormed(text.substr(runStart, i - runStart)) +
+                          " inside a string: the library keeps the bytes as they stand, and "
+                          "converts each ill-formed part to U+FFFD where it hands the text to "
+                          "Windows (an address, to the shell)");
+    }
+}
+
 }  // namespace
 
 bool IsBlank(const std::string& text) {
@@ -88,12 +118,14 @@ void CheckSettingsDocument(const std::string& text, const TextPositions& positio
         findings->Add(rule::kByteOrderMark, 0, ByteOrderMarkMessage("these settings", markError));
         start = kByteOrderMarkSize;
     }
-    const JsonParseResult parsed = ParseJson(strRead, start);
+    // RapidJSON ends its reading at a NUL as the library does, and then names the NUL.
+    const JsonParseResult parsed = ParseJson(text, start);
     if (!parsed.ok) {
         findings->Add(rule::kJsonSyntax, parsed.errorOffset,
                       "JSON syntax: " + parsed.errorMessage + " The library loads no settings.");
         return;
     }
+    CheckUtf8(strRead, start, findings);
     SettingsCheck check(positions, config, findings);
     CheckRoot(parsed.root, &check);
 }

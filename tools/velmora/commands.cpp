@@ -224,7 +224,16 @@ int RunEncrypt(const std::string& settingsPath, const std::string& outputPath, b
     if (!ReadInput(settingsPath, &strSettings, streams)) {
         return kExitFailure;
     }
-    const std::vector<Finding> findings = CheckSettings(strSettings);
+    // Its settings would come back from the payload as the configuration file itself, which
+    // has no domain: the library would load nothing.
+    const LoadedFile file = LoadFile(strSettings);
+    if (file.kind == DocumentKind::ConfigFile) {
+        streams.err << "velmora: " << settingsPath
+                    << ": is already a configuration file (encrypted); encrypt takes a plain "
+                       "settings document, such as velmora decrypt writes\n";
+        return kExitFailure;
+    }
+    const std::vector<Finding> findings = CheckLoaded(strSettings, file).findings;
     if (!findings.empty()) {
         streams.err << FormatFindings(settingsPath, findings);
     }

@@ -25,11 +25,6 @@ FileContent ReadTextFile(const std::string& path) {
     if (!strProblem.empty()) {
         return Refuse(path, strProblem);
     }
-    const std::size_t posNul = strContent.find('\0');
-    if (posNul != std::string::npos) {
-        return Refuse(path, "is a binary file, not JSON text (a NUL byte at offset " +
-                                std::to_string(posNul) + ")");
-    }
     return {true, std::move(strContent), std::string()};
 }
 

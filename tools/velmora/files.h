@@ -43,7 +43,7 @@ std::string ReadDescriptor(int descriptor, std::uintmax_t maxSize, std::string* 
 std::string TooLargeProblem(std::uintmax_t size, std::uintmax_t maxSize);
 
 // The bytes of a text file. Refuses, with a message naming the path, what ReadRegularFile
-// refuses, and a binary file (one holding a NUL byte).
+// refuses. A NUL byte is no refusal: the library reads a file up to it, and so does the tool.
 FileContent ReadTextFile(const std::string& path);
 
 // The permissions of an output file that is not there yet: those the umask leaves, as any

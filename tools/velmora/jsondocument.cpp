@@ -180,12 +180,103 @@ bool StartsValueOrName(char ch) {
            IsNameStart(ch);
 }
 
+// How a control byte is named, and the escape that JSON writes it as inside a string.
+struct ControlByte {
+    std::string name;
+    std::string escape;
+};
+
+ControlByte DescribeControlByte(unsigned char byte) {
+    char szCode[8];
+    std::snprintf(szCode, sizeof szCode, "%02X", static_cast<unsigned>(byte));
+    char szEscape[8];
+    std::snprintf(szEscape, sizeof szEscape, "\\u%04x", static_cast<unsigned>(byte));
+    switch (byte) {
+        case '\0':
+            return {"NUL byte", szEscape};
+        case '\b':
+            return {"backspace", "\\b"};
+        case '\t':
+            return {"tab", "\\t"};
+        case '\n':
+            return {"line feed", "\\n"};
+        case '\f':
+            return {"form feed", "\\f"};
+        case '\r':
+            return {"carriage return", "\\r"};
+        case 0x1A:
+            return {"Ctrl-Z byte (0x1A)", szEscape};
+        case 0x7F:
+            return {"DEL byte (0x7F)", szEscape};
+        default:
+            return {std::string("control byte 0x") + szCode, szEscape};
+    }
+}
+
+// "U+00E9" for the bytes of one well-formed UTF-8 sequence.
+std::string CodePointName(const std::string& sequence) {
+    static const unsigned char kLeadMasks[] = {0x7F, 0x1F, 0x0F, 0x07};
+    std::uint32_t codePoint =
+        static_cast<unsigned char>(sequence[0]) & kLeadMasks[sequence.size() - 1];
+    for (std::size_t i = 1; i < sequence.size(); ++i) {
+        codePoint = (codePoint << 6) | (static_cast<unsigned char>(sequence[i]) & 0x3F);
+    }
+    char szName[16];
+    std::snprintf(szName, sizeof szName, "U+%04X", static_cast<unsigned>(codePoint));
+    return szName;
+}
+
+bool IsControlByte(unsigned char byte) {
+    return byte < 0x20 || byte == 0x7F;
+}
+
+// A byte that RapidJSON stops at without saying what it is: a control byte, inside a string
+// (which JSON allows only escaped) or between tokens, or a byte that is not UTF-8 between
+// tokens. The library's reader ends at a NUL, so a NUL is told as where its reading ends.
+bool DescribeByte(const std::string& text, rapidjson::ParseErrorCode code,
+                  JsonParseResult* result) {
+    const std::size_t at = result->errorOffset;
+    const unsigned char byte = static_cast<unsigned char>(text[at]);
+    const bool bInString = code == rapidjson::kParseErrorStringEscapeInvalid ||
+                           code == rapidjson::kParseErrorStringMissQuotationMark;
+    if (IsControlByte(byte)) {
+        const ControlByte control = DescribeControlByte(byte);
+        if (byte == '\0') {
+            result->errorMessage =
+                bInString ? "a NUL byte inside a string: the library's reading ends at it, so "
+                            "the string never closes (JSON writes the character as " +
+                                control.escape + ")."
+                          : "a NUL byte before the document ends: the library's reading ends "
+                            "at it.";
+        } else if (bInString) {
+            result->errorMessage =
+                "a raw " + control.name + " inside a string: JSON needs " + control.escape + ".";
+        } else {
+            result->errorMessage = "a raw " + control.name +
+                                   " between tokens: JSON allows only spaces, tabs, line feeds "
+                                   "and carriage returns there.";
+        }
+        return true;
+    }
+    if (byte >= 0x80 && !bInString) {
+        const Utf8Sequence sequence = Utf8SequenceAt(text, at);
+        result->errorMessage =
+            (sequence.wellFormed
+                 ? "the character " + CodePointName(text.substr(at, sequence.length))
+                 : NameIllFormed(text.substr(at, sequence.length))) +
+            " between tokens: JSON allows only spaces, tabs, line feeds and carriage returns "
+            "there.";
+        return true;
+    }
+    return false;
+}
+
 // The habits of other notations that JSON lacks, told where the author wrote them; any other
 // error keeps RapidJSON's words and position.
 void DescribeSlip(const std::string& text, std::size_t startOffset, rapidjson::ParseErrorCode code,
                   JsonParseResult* result) {
     const std::size_t at = result->errorOffset;
-    if (at >= text.size()) {
+    if (at >= text.size() || DescribeByte(text, code, result)) {
         return;
     }
     const char ch = text[at];
@@ -297,49 +388,64 @@ TextPosition TextPositions::Of(std::size_t offset) const {
     return {static_cast<int>(line - m_lineStarts.begin()) + 1, static_cast<int>(nColumn) + 1};
 }
 
+Utf8Sequence Utf8SequenceAt(const std::string& text, std::size_t at) {
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) {
+        return {1, true};
+    }
+    // The length of the sequence and the range of its second byte (Unicode table 3-7).
+    std::size_t nLength = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        nLength = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        nLength = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        nLength = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    }
+    std::size_t end = at + 1;
+    while (nLength != 0 && end < at + nLength && end < text.size()) {
+        const unsigned char next = static_cast<unsigned char>(text[end]);
+        if (next < low || next > high) {
+            break;
+        }
+        low = 0x80;
+        high = 0xBF;
+        ++end;
+    }
+    // An ill-formed part is the lead byte and the continuation bytes that fit it.
+    return {end - at, nLength != 0 && end == at + nLength};
+}
+
+std::string NameIllFormed(const std::string& bytes) {
+    std::string strName = bytes.size() == 1 ? "the byte" : "the bytes";
+    for (const char ch : bytes) {
+        char szByte[8];
+        std::snprintf(szByte, sizeof szByte, " 0x%02X",
+                      static_cast<unsigned>(static_cast<unsigned char>(ch)));
+        strName += szByte;
+    }
+    return strName + (bytes.size() == 1 ? ", which is not UTF-8," : ", which are not UTF-8,");
+}
+
 std::string ValidUtf8(const std::string& text) {
     static const char kReplacement[] = "\xEF\xBF\xBD";
     std::string strValid;
     strValid.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            strValid += text[i++];
-            continue;
-        }
-        // The length of the sequence and the range of its second byte (Unicode table 3-7).
-        std::size_t nLength = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            nLength = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            nLength = 3;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            nLength = 4;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        }
-        std::size_t end = i + 1;
-        while (nLength != 0 && end < i + nLength && end < text.size()) {
-            const unsigned char next = static_cast<unsigned char>(text[end]);
-            if (next < low || next > high) {
-                break;
-            }
-            low = 0x80;
-            high = 0xBF;
-            ++end;
-        }
-        if (nLength != 0 && end == i + nLength) {
-            strValid.append(text, i, nLength);
+        const Utf8Sequence sequence = Utf8SequenceAt(text, i);
+        if (sequence.wellFormed) {
+            strValid.append(text, i, sequence.length);
         } else {
-            // The lead byte and the continuation bytes that fit it form one ill-formed part.
             strValid += kReplacement;
         }
-        i = end;
+        i += sequence.length;
     }
     return strValid;
 }

@@ -40,15 +40,18 @@ struct JsonMember {
 struct JsonParseResult {
     bool ok = false;
     JsonNode root;
-    // At the offending character; a slip from other notations (a trailing or missing comma, a
-    // single quote, a comment, an unquoted name) is told in its author's words, any other
-    // error in RapidJSON's, each ending with a full stop.
+    // At the offending character; a byte RapidJSON stops at without naming it (a control
+    // byte, inside a string or between tokens, or one that is not UTF-8) is named, a slip
+    // from other notations (a trailing or missing comma, a single quote, a comment, an
+    // unquoted name) is told in its author's words, any other error in RapidJSON's, each
+    // ending with a full stop.
     std::size_t errorOffset = 0;
     std::string errorMessage;
 };
 
-// Parses text from startOffset (to step over a byte-order mark) up to its end. Offsets are
-// from the start of text. Values nested deeper than settings ever are stay out of the tree.
+// Parses text from startOffset (to step over a byte-order mark) up to its end or its first NUL,
+// where the library's reader ends too. Offsets are from the start of text. Values nested
+// deeper than settings ever are stay out of the tree.
 JsonParseResult ParseJson(const std::string& text, std::size_t startOffset = 0);
 
 // One-based line and column of an offset: lines end at LF, columns count characters (every
@@ -74,6 +77,18 @@ private:
     std::vector<std::size_t> m_lineStarts;    // the offset of every line's first byte
     std::vector<std::size_t> m_charactersAt;  // characters before every kStride-th byte
 };
+
+// The UTF-8 sequence that starts at a byte of text: its length, and whether it is well-formed;
+// an ill-formed one is its maximal part (the lead byte and the continuation bytes that fit it),
+// as Unicode defines it.
+struct Utf8Sequence {
+    std::size_t length;
+    bool wellFormed;
+};
+Utf8Sequence Utf8SequenceAt(const std::string& text, std::size_t at);
+
+// "the bytes 0xFF 0xFE, which are not UTF-8," for an ill-formed part.
+std::string NameIllFormed(const std::string& bytes);
 
 // A JSON text value as valid UTF-8: every maximal ill-formed sequence becomes U+FFFD.
 std::string ValidUtf8(const std::string& text);

@@ -13,6 +13,20 @@ namespace tool {
 // Every language name the library derives from an LCID.
 const std::set<std::string>& KnownLanguageNames();
 
+// The language name that a text not among them was most likely meant as.
+struct LanguageSuggestion {
+    enum class From {
+        None,        // nothing like it
+        LetterCase,  // the same letters in another case: "english"
+        Lcid,        // an LCID, in decimal or hexadecimal: "1033", "0x0407"
+        LocaleName,  // a locale name such as "de-DE" or "en"
+        Spelling,    // a slip of one or two letters: "Englsh"
+    };
+    From from;
+    std::string name;  // empty for None
+};
+LanguageSuggestion SuggestLanguageName(const std::string& text);
+
 // How a host gets a language selected under some settings, by the library's own rule.
 struct LanguageSelection {
     enum class Way {

@@ -109,6 +109,11 @@ const std::vector<Rule>& Rules() {
          "Encrypt the settings with the velmora of the library's build."},
         {kPayloadDecryptsEmpty, E, "The payload decrypts to an empty text.",
          "Encrypt a settings document that is not empty."},
+        {kTextNotUtf8, W, "A text holds bytes that are not UTF-8.",
+         "Save the file as UTF-8, or write the characters as \\u escapes."},
+        {kAddressNotUtf8, E,
+         "An address holds bytes that are not UTF-8, which reach the shell as U+FFFD.",
+         "Percent-encode the bytes, such as %FF, or write the characters as UTF-8."},
     };
     return kRules;
 }

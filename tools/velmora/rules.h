@@ -64,6 +64,8 @@ constexpr char kBase64Damaged[] = "base64-damaged";
 constexpr char kPayloadNotWholeBlocks[] = "payload-not-whole-blocks";
 constexpr char kPayloadWrongKey[] = "payload-wrong-key";
 constexpr char kPayloadDecryptsEmpty[] = "payload-decrypts-empty";
+constexpr char kTextNotUtf8[] = "text-not-utf8";
+constexpr char kAddressNotUtf8[] = "address-not-utf8";
 }  // namespace rule
 
 // Every rule, in a fixed order: a rule's index here is its index in a SARIF log.
