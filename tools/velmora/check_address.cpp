@@ -1,6 +1,7 @@
 // What the shell makes of the addresses the library hands it: whether it opens a page at all,
 // and whether the address fits what shells and browsers pass on, as written and as composed.
 #include <algorithm>
+#include <cstring>
 
 #include "check_units.h"
 #include "public/settingsformat.h"
@@ -127,8 +128,9 @@ void CheckComposedLength(const JsonNode& root, SettingsCheck* check) {
         nLongestParameter =
             std::max(nLongestParameter, Utf16Length(check->Library().GetCustomParameter(key)));
     }
-    const std::size_t nLength = nDomainLength + std::string("/go?pid=").size() + nLongestId + 1 +
-                                nLongestParameter + std::string("&v=").size();
+    const std::size_t nLength = nDomainLength + std::strlen(format::kAddressProductId) +
+                                nLongestId + std::strlen(format::kAddressParameter) +
+                                nLongestParameter + std::strlen(format::kAddressVersion);
     if (nLength > kLongestAddress) {
         check->Report(rule::kComposedAddressTooLong, facts.domainOffset,
                       "the longest composed address is " + std::to_string(nLength) +

@@ -26,9 +26,9 @@ void CheckDomain(const JsonNode& root, SettingsCheck* check) {
     CheckAddress(facts.domain, value->offset,
                  Quote(format::kDomain) + ", the start of every composed address,", check);
     if (!facts.domain.empty() && facts.domain.back() == '/') {
-        check->Report(
-            rule::kStartAddressSlash, value->offset,
-            Quote(format::kDomain) + " ends with a slash: composed addresses hold \"//go?pid=\"");
+        check->Report(rule::kStartAddressSlash, value->offset,
+                      Quote(format::kDomain) + " ends with a slash: composed addresses hold " +
+                          Quote(std::string("/") + format::kAddressProductId));
     }
 }
 

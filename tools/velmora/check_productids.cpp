@@ -11,7 +11,8 @@ void CheckProductIds(const JsonNode& root, SettingsCheck* check) {
     const JsonMember* ids = root.FindMember(format::kProductIds);
     const std::string strNone =
         "no language has a product id: SetLanguage refuses every LCID and composed addresses "
-        "carry pid=0";
+        "carry " +
+        Quote(std::string(format::kAddressProductId) + "0");
     if (ids == nullptr) {
         check->Report(rule::kProductIdsMissing, root.offset,
                       "no " + Quote(format::kProductIds) + ": " + strNone);
@@ -61,7 +62,8 @@ void CheckProductIds(const JsonNode& root, SettingsCheck* check) {
         } else if (member.value.int32 == 0) {
             check->Report(rule::kProductIdZero, member.value.offset,
                           "product id 0 means none: SetLanguage refuses " + Quote(strLanguage) +
-                              " and its composed addresses carry pid=0");
+                              " and its composed addresses carry " +
+                              Quote(std::string(format::kAddressProductId) + "0"));
         }
     }
 }

@@ -1,5 +1,6 @@
 // The preview as one self-contained page: no scripts, no external resources.
 #include "preview.h"
+#include "public/settingsformat.h"
 #include "webaddress.h"
 
 namespace tool {
@@ -68,7 +69,8 @@ void WritePreviewHtml(const Preview& preview, const PreviewCells& cells, const s
     out << "<title>" << EscapeHtml(title) << "</title>\n<style>\n" << kStyle << "\n</style>\n";
     out << "</head>\n<body>\n<h1>" << EscapeHtml(title) << "</h1>\n";
     out << "<p>Host product version: "
-        << EscapeHtml(preview.version.empty() ? "none (composed addresses end with &v=)"
+        << EscapeHtml(preview.version.empty() ? std::string("none (composed addresses end with ") +
+                                                    settingsformat::kAddressVersion + ")"
                                               : preview.version)
         << "</p>\n";
     out << "<p class=\"legend\"><span class=\"composed\">composed address</span><span "
