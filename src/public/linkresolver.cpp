@@ -57,12 +57,10 @@ LinkAddress LinkResolver::Resolve(const std::string& language, int productId,
     return {LinkOutcome::Composed, Compose(decision, productId, productVersion)};
 }
 
-namespace {
-
 // Whether an address starts with a URI scheme and its colon (a letter, then letters, digits,
 // "+", "-" or "."). One letter is a drive ("C:\\x"), not a scheme: a local path, like
 // "/go?pid=0&a=dp&v=" composed from no settings, would have the shell open a file.
-bool HasScheme(const std::string& address) {
+bool HasUriScheme(const std::string& address) {
     auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
     auto isSchemeCharacter = [&isLetter](char c) {
         return isLetter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
@@ -73,11 +71,9 @@ bool HasScheme(const std::string& address) {
                        isSchemeCharacter);
 }
 
-}  // namespace
-
 bool OpenInShell(const std::string& address) {
-    VELMORA_ASSERT(HasScheme(address));
-    if (!HasScheme(address)) {
+    VELMORA_ASSERT(HasUriScheme(address));
+    if (!HasUriScheme(address)) {
         return false;
     }
     const std::wstring wsAddress = Utf8ToWide(address);

@@ -62,6 +62,10 @@ private:
     const AgentConfig& m_settings;
 };
 
+// Whether an address starts with a URI scheme and its colon ("https:", "mailto:"); one letter
+// before the colon is a drive, not a scheme.
+bool HasUriScheme(const std::string& address);
+
 // Hands an address to the shell as OpenLink does; true when the shell took it. An address
 // without a URI scheme is never handed over (the debug assertion, then false).
 bool OpenInShell(const std::string& address);

@@ -246,6 +246,28 @@ TEST_F(ToolTest, OpenHandsTheAddressToTheShell) {
               std::string::npos);
 }
 
+// The library hands no address without a scheme to the shell, and open says so instead of
+// claiming it opened one.
+TEST_F(ToolTest, OpenRefusesAnAddressWithoutAScheme) {
+    const std::string strSettings =
+        File("settings.json",
+             "{\"Domain\": \"www.shop.test\", \"ProdutctIds\": {\"English\": 1}, "
+             "\"HomeForShow\": {}}");
+    m_files.MakeDirectories("bin");
+    const std::string strRecord = PathOf("opened.txt");
+    const std::string strOpener =
+        File("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> " + ShellQuote(strRecord) + "\n");
+    ASSERT_EQ(chmod(strOpener.c_str(), 0755), 0);
+    const std::string strPath = "PATH=" + ShellQuote(PathOf("bin")) + ":\"$PATH\" ";
+    const ToolRun run =
+        Velmora({"open", strSettings, "--lcid", "0x0409", "--link", "LinkHome"}, strPath);
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_EQ(run.out.find("opened"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("www.shop.test/go?pid=1&a=dh&v= has no scheme"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("assert"), std::string::npos) << run.err;
+}
+
 TEST_F(ToolTest, PreviewWritesTheMatrixAsOnePage) {
     const std::string strSettings = File("settings.json", kWorkedExampleSettings);
     const ToolRun run = Velmora({"preview", strSettings, "--version", "2.5.14", "--format", "html",

@@ -357,6 +357,12 @@ int RunOpen(const PreviewOptions& options, Streams streams) {
         streams.out << OutcomeText(cell.outcome) << "\n";
         return kExitSuccess;
     }
+    if (!HasUriScheme(cell.address)) {
+        streams.err << "velmora: " << cell.address
+                    << " has no scheme (such as https:), and the library hands no address "
+                       "without one to the shell: nothing opens\n";
+        return kExitFailure;
+    }
     if (!OpenInShell(cell.address)) {
         // The shell's last error says why, in Windows' codes on every platform.
         const DWORD error = GetLastError();
