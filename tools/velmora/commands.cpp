@@ -385,7 +385,8 @@ int RunCheck(const CheckOptions& options, Streams streams) {
         return kExitFailure;
     }
     if (options.maxWarnings >= 0 && nWarnings > static_cast<std::size_t>(options.maxWarnings)) {
-        streams.err << "velmora: check: " << nWarnings << " warnings, more than --max-warnings "
+        streams.err << "velmora: check: " << nWarnings
+                    << (nWarnings == 1 ? " warning" : " warnings") << ", more than --max-warnings "
                     << options.maxWarnings << " allows\n";
         return kExitFailure;
     }
