@@ -49,7 +49,10 @@ std::vector<Finding> CheckConfigFileLoaded(const std::string& content, const std
     if (payload != nullptr && !outer.Decided()) {
         inner = CheckSettingsBehindMark(report.settings, report, config, depth);
     }
-    std::vector<Finding> findings = outer.Locate(view, positions);
+    // The view ends where the library stops reading (at a Ctrl-Z); the lines shown are the
+    // file's own.
+    const bool bViewIsPrefix = content.compare(0, view.size(), view) == 0;
+    std::vector<Finding> findings = outer.Locate(bViewIsPrefix ? content : view, positions);
     if (inner.empty()) {
         return findings;
     }
