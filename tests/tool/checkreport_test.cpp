@@ -3,6 +3,8 @@
 // --severity; SARIF logs with notifications, a base, fingerprints and the rules' pages.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -347,6 +349,46 @@ TEST_F(CheckReport, SarifRulesLinkTheirPages) {
     }
     EXPECT_TRUE(names.count("ByteOrderMark") > 0);
     EXPECT_TRUE(names.count("CtrlzByte") > 0);
+}
+
+// The help names every option of check, the exit statuses and the rules page; the README
+// shows each option.
+TEST_F(CheckReport, TheHelpAndTheReadmeTellEveryOption) {
+    const Outcome help = Velmora({"check", "--help"});
+    EXPECT_EQ(help.status, 0);
+    std::ifstream in(std::string(VELMORA_EXAMPLES_DIR) + "/../README.md", std::ios::binary);
+    const std::string strReadme((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+    ASSERT_FALSE(strReadme.empty());
+    const struct {
+        const char* help;    // as the help lists it
+        const char* readme;  // as the README shows it
+    } kOptions[] = {
+        {"--format", "--format"},
+        {"-o,--output", "`-o FILE`"},
+        {"--color", "--color"},
+        {"--disable", "--disable"},
+        {"--severity", "--severity"},
+        {"--max-warnings", "--max-warnings"},
+        {"--warnings-as-errors", "--warnings-as-errors"},
+        {"--base", "--base"},
+    };
+    for (const auto& option : kOptions) {
+        EXPECT_NE(help.out.find(std::string("  ") + option.help + " "), std::string::npos)
+            << option.help;
+        EXPECT_NE(strReadme.find(option.readme), std::string::npos) << option.readme;
+    }
+    const rapidjson::Document log = Parse(Velmora({"check", kExample, "--format", "sarif"}).out);
+    const std::string strRulesPage = Text(log["runs"][0]["tool"]["driver"]["informationUri"]);
+    for (const std::string& text :
+         {std::string("Exit status: 0"), std::string("1 with errors"), std::string("2 for bad"),
+          std::string("NO_COLOR"), strRulesPage}) {
+        EXPECT_NE(help.out.find(text), std::string::npos) << text;
+    }
+    // An option's value never swallows the file after it.
+    const Outcome disabled = Velmora({"check", "--disable", "json-syntax", kExample});
+    EXPECT_EQ(disabled.status, 0) << disabled.err;
+    EXPECT_EQ(disabled.out, kExample + ": no findings\n");
 }
 
 }  // namespace

@@ -181,9 +181,9 @@ int RunCommandLine(int argc, const char* const* argv, Streams streams) {
     check->footer(
         "Each finding is FILE:LINE:COLUMN: error|warning: message [rule], then its source line\n"
         "and a caret under the column; a finding inside the encrypted payload shows the line of\n"
-        "the decrypted settings. Rules are described, with an example each, in rules.md,\n"
-        "installed with the tool (" VELMORA_RULES_URI
-        ").\n"
+        "the decrypted settings. Each rule is described, with an example, in rules.md, which\n"
+        "is installed with the tool and which SARIF logs link to: " VELMORA_RULES_URI
+        "\n"
         "Exit status: 0 when no file has errors (warnings alone do not fail, unless\n"
         "--warnings-as-errors or more of them than --max-warnings), 1 with errors, 2 for bad\n"
         "usage or a file that cannot be read (the other files are still checked and reported;\n"
