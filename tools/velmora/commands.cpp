@@ -289,9 +289,12 @@ int RunDecrypt(const std::string& configPath, const std::string& outputPath, Str
     return Emit(outputPath, strSettings, streams);
 }
 
-int RunCheck(const CheckOptions& options, Streams streams) {
-    std::vector<bool> disabled(Rules().size(), false);
-    for (const std::string& list : options.disabled) {
+// The rules that --disable names, each option a rule or a comma list of them, as flags by
+// index in Rules(); false, after naming it and the rule it looks like, for an unknown rule.
+bool DisabledRules(const std::vector<std::string>& lists, std::vector<bool>* disabled,
+                   Streams streams) {
+    disabled->assign(Rules().size(), false);
+    for (const std::string& list : lists) {
         std::size_t pos = 0;
         while (pos <= list.size()) {
             const std::size_t posEnd = std::min(list.find(',', pos), list.size());
@@ -308,27 +311,41 @@ int RunCheck(const CheckOptions& options, Streams streams) {
                                     ? std::string()
                                     : " (did you mean " + Quote(strLookalike) + "?)")
                             << "\n";
-                return kExitUsage;
+                return false;
             }
-            disabled[index] = true;
+            (*disabled)[index] = true;
             pos = posEnd + 1;
         }
+    }
+    return true;
+}
+
+// The directory --base names as an absolute, normal path with '/' between its names and no
+// '/' at its end (but for a root); false, after saying why, when it names no directory.
+bool BaseDirectory(const std::string& path, std::string* base, Streams streams) {
+    std::error_code error;
+    const std::filesystem::path directory = std::filesystem::absolute(PathOf(path), error);
+    if (error || !std::filesystem::is_directory(directory, error)) {
+        streams.err << "velmora: check: --base: " << path << " is no directory\n";
+        return false;
+    }
+    *base = directory.lexically_normal().generic_u8string();
+    if (base->size() > 1 && base->back() == '/' && (*base)[base->size() - 2] != ':') {
+        base->pop_back();
+    }
+    return true;
+}
+
+int RunCheck(const CheckOptions& options, Streams streams) {
+    std::vector<bool> disabled;
+    if (!DisabledRules(options.disabled, &disabled, streams)) {
+        return kExitUsage;
     }
     // Every finding is a warning or an error: --severity note reports them all.
     const bool bErrorsOnly = options.severity == "error";
     std::string strBase;
-    if (!options.basePath.empty()) {
-        std::error_code error;
-        const std::filesystem::path base =
-            std::filesystem::absolute(PathOf(options.basePath), error);
-        if (error || !std::filesystem::is_directory(base, error)) {
-            streams.err << "velmora: check: --base: " << options.basePath << " is no directory\n";
-            return kExitUsage;
-        }
-        strBase = base.lexically_normal().generic_u8string();
-        if (strBase.size() > 1 && strBase.back() == '/' && strBase[strBase.size() - 2] != ':') {
-            strBase.pop_back();
-        }
+    if (!options.basePath.empty() && !BaseDirectory(options.basePath, &strBase, streams)) {
+        return kExitUsage;
     }
 
     SarifRun run;
