@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "check.h"
 #include "findingsreport.h"
 #include "rapidjson/document.h"
 #include "rules.h"
@@ -98,6 +99,35 @@ TEST_F(CheckReport, EachFindingEndsWithItsRuleAndShowsItsLineWithACaret) {
         EXPECT_EQ(strFirst.substr(strFirst.size() - strSuffix.size()), strSuffix);
         EXPECT_EQ(outcome.out.substr(posEnd + 1, item.excerpt.size()), item.excerpt) << outcome.out;
     }
+}
+
+// A window into a long line starts and ends at whole characters, so that it shows no broken
+// sequence, and the caret stays at the finding.
+TEST_F(CheckReport, ExcerptsCutLongLinesAtCharacters) {
+    std::string strLine;
+    for (int i = 0; i < 300; ++i) {
+        strLine += i % 3 == 0 ? "\xE2\x82\xAC" : "\xC3\xA9";  // a euro sign, an e acute
+    }
+    const std::string strText = "{\n" + strLine + "\r\n}";
+    for (std::size_t offset = 2 + 280; offset < 2 + 300; ++offset) {
+        if ((static_cast<unsigned char>(strText[offset]) & 0xC0) == 0x80) {
+            continue;
+        }
+        SCOPED_TRACE(offset);
+        const tool::SourceExcerpt excerpt = tool::ExcerptAt(strText, offset);
+        EXPECT_TRUE(excerpt.cutBefore);
+        EXPECT_TRUE(excerpt.cutAfter);
+        EXPECT_EQ(tool::TerminalSafe(excerpt.text), excerpt.text);  // nothing to escape
+        ASSERT_LE(excerpt.caret, offset);
+        EXPECT_EQ(strText.substr(offset - excerpt.caret, excerpt.text.size()), excerpt.text);
+        EXPECT_LE(excerpt.text.size(), 240u);
+    }
+    const tool::SourceExcerpt last = tool::ExcerptAt(strText, strText.size() - 1);
+    EXPECT_EQ(last.text, "}");
+    EXPECT_FALSE(last.cutBefore || last.cutAfter);
+    const tool::SourceExcerpt shortLine = tool::ExcerptAt("{\r\n\"a\": 1,\r\n}", 9);
+    EXPECT_EQ(shortLine.text, "\"a\": 1,");
+    EXPECT_EQ(shortLine.caret, 6u);
 }
 
 TEST_F(CheckReport, TheFileNameReachesTheTerminalEscapedToo) {

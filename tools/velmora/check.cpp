@@ -86,7 +86,7 @@ SourceExcerpt ExcerptAt(const std::string& text, std::size_t offset) {
     }
     SourceExcerpt excerpt;
     excerpt.cutBefore = start > 0 && text[start - 1] != '\n';
-    while (excerpt.cutBefore && isContinuation(start)) {
+    while (excerpt.cutBefore && start < offset && isContinuation(start)) {
         ++start;
     }
     std::size_t end = offset;
