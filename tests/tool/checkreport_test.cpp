@@ -88,7 +88,7 @@ TEST_F(CheckReport, EachFindingEndsWithItsRuleAndShowsItsLineWithACaret) {
     for (const auto& item : kCases) {
         SCOPED_TRACE(item.name);
         const std::string strPath = File(item.name, item.bytes);
-        const Outcome outcome = Velmora({"check", strPath});
+        const Outcome outcome = Velmora({"check", strPath, "--color", "never"});
         EXPECT_EQ(outcome.status, 1);
         const std::size_t posEnd = outcome.out.find('\n');
         ASSERT_NE(posEnd, std::string::npos) << outcome.out;
@@ -332,16 +332,21 @@ std::vector<std::string> Fingerprints(const std::string& log) {
 // A finding keeps its fingerprint while lines come and go above it; findings of one rule on
 // lines of the same text still differ.
 TEST_F(CheckReport, SarifFingerprintsFollowAFindingAcrossCommits) {
+    // The two overrides stand on lines of the same text.
     const std::string strBefore = R"({"Domain": "https://a.example.com",
  "ProdutctIds": {"English": 1}, "HomeForShow": {},
- "Agent": {"Base": [{"key": "Support", "address": "https://a.example.com/help"}],
- "English": [{"key": "Support", "address": "https://a.example.com/help"}]}})";
+ "Agent": {"Base": [
+  {"key": "Support", "address": "https://a.example.com/help"}],
+ "English": [
+  {"key": "Support", "address": "https://a.example.com/help"}]}})";
     const std::string strAfter = R"({"Domain": "https://a.example.com",
 
 
  "ProdutctIds": {"English": 1, "German": 2}, "HomeForShow": {},
- "Agent": {"Base": [{"key": "Support", "address": "https://a.example.com/help"}],
- "English": [{"key": "Support", "address": "https://a.example.com/help"}]}})";
+ "Agent": {"Base": [
+  {"key": "Support", "address": "https://a.example.com/help"}],
+ "English": [
+  {"key": "Support", "address": "https://a.example.com/help"}]}})";
     const std::string strBase = m_dir.Path().u8string();
     const std::string strPath = File("s.json", strBefore);
     const std::vector<std::string> before =
