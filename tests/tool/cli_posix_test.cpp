@@ -110,7 +110,8 @@ TEST_F(ToolTest, EncryptRefusesErrorsUnlessForced) {
     EXPECT_EQ(Velmora({"decrypt", strConfig}).out, R"({"Domain": "linkhost"})");
 }
 
-TEST_F(ToolTest, CheckReportsFindingsWithStatusOne) {
+// Warnings alone leave the status 0, as linters' warnings do; errors make it 1.
+TEST_F(ToolTest, CheckReportsFindingsWithTheirRules) {
     const ToolRun clean = Velmora({"check", File("settings.json", Example())});
     EXPECT_EQ(clean.status, 0);
     EXPECT_EQ(clean.out, PathOf("settings.json") + ": no findings\n");
@@ -118,9 +119,18 @@ TEST_F(ToolTest, CheckReportsFindingsWithStatusOne) {
  "ProdutctIds": {"English": 1}, "HomeForShow": {},
  "Agent": {"Base": [{"key": "Support", "address": "https://a.example.com/help"}]}})");
     const ToolRun run = Velmora({"check", strPath});
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.rfind(strPath + ":3:29: warning: ", 0), 0u) << run.out;
-    EXPECT_NE(run.out.find(strPath + ": 0 errors, 1 warning\n"), std::string::npos) << run.out;
+    EXPECT_NE(
+        run.out.find(
+            " [override-key-unknown]\n"
+            R"( "Agent": {"Base": [{"key": "Support", "address": "https://a.example.com/help"}]}})"
+            "\n                            ^\n" +
+            strPath + ": 0 errors, 1 warning\n"),
+        std::string::npos)
+        << run.out;
+    const std::string strError = File("error.json", R"({"Domain": "https://a.example.com"})");
+    EXPECT_EQ(Velmora({"check", strError}).status, 1);
 }
 
 // Every row of the worked example, as the library hands it to the shell.
@@ -298,6 +308,7 @@ TEST_F(ToolTest, LanguagesListsTheLibrarysNames) {
     EXPECT_EQ(Velmora({"languages", "--lcid", "0x7777"}).status, 1);
 }
 
+// check, a linter, tells an input it cannot read as 2, as it tells bad usage.
 TEST_F(ToolTest, UnusableInputGivesOneMessageAndStatusOne) {
     m_files.MakeDirectories("folder");
     { std::ofstream huge(PathOf("huge.json"), std::ios::binary); }
@@ -310,7 +321,7 @@ TEST_F(ToolTest, UnusableInputGivesOneMessageAndStatusOne) {
         for (const std::string& input : inputs) {
             const ToolRun run = Velmora({command, input});
             SCOPED_TRACE(std::string(command) + " " + input);
-            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.status, std::string(command) == "check" ? 2 : 1);
             EXPECT_EQ(run.err.rfind("velmora: " + input + ": ", 0), 0u) << run.err;
             EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
             EXPECT_TRUE(run.out.empty());
@@ -328,7 +339,7 @@ TEST_F(ToolTest, AFileWeMayNotReadGivesOneMessage) {
     const std::string strPath = File("locked.json", Example());
     ASSERT_EQ(chmod(strPath.c_str(), 0), 0);
     const ToolRun run = Velmora({"check", strPath});
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err.rfind("velmora: " + strPath + ": cannot be read: ", 0), 0u) << run.err;
 }
 

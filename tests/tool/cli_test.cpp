@@ -61,7 +61,7 @@ TEST(CommandLine, RunsTheNamedCommand) {
     EXPECT_EQ(clean.status, 0) << clean.err;
     EXPECT_EQ(clean.out, kSettings + ": no findings\n");
     const Outcome missing = Velmora({"check", "/no/such/dir/QNConfig.json"});
-    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err, "velmora: /no/such/dir/QNConfig.json: no such file\n");
     const Outcome preview =
         Velmora({"preview", kSettings, "--lang", "German", "--link", "Buy", "--format", "json"});

@@ -45,7 +45,7 @@ TEST(FindingsReport, JsonHoldsEveryFindingFieldByField) {
         const std::vector<tool::Finding> findings = tool::CheckFile(ReadFile(strPath)).findings;
         ASSERT_GE(findings.size(), 2u);
         const tooltest::Outcome outcome = tooltest::Velmora({"check", strPath, "--format", "json"});
-        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.status, tool::HasErrors(findings) ? 1 : 0);
         EXPECT_EQ(outcome.err, "");
         const rapidjson::Document document = Parse(outcome.out);
         ASSERT_TRUE(document.IsArray());
@@ -76,7 +76,7 @@ TEST(FindingsReport, JsonOfNoFindingsIsAnEmptyArray) {
 
 TEST(FindingsReport, JsonAndSarifTextsAreValidUtf8) {
     const std::vector<tool::Finding> findings = {
-        {1, 2, tool::Severity::Warning, tool::rule::kTextCut, "bad \xC3 byte \xFF"}};
+        {1, 2, tool::Severity::Warning, tool::rule::kTextCut, "bad \xC3 byte \xFF", {}}};
     const rapidjson::Document json = Parse(tool::FormatFindingsJson("name\xFE.json", findings));
     EXPECT_EQ(Text(json[0]["file"]), "name\xEF\xBF\xBD.json");
     EXPECT_EQ(Text(json[0]["message"]), "bad \xEF\xBF\xBD byte \xEF\xBF\xBD");
@@ -108,16 +108,19 @@ TEST(FindingsReport, PathsBecomeUriReferences) {
     }
 }
 
-// The exit status is the same in every format; an unknown format is bad usage.
+// The exit status is the same in every format: errors fail, warnings alone do not; an unknown
+// format is bad usage.
 TEST(FindingsReport, FormatsKeepTheExitStatus) {
-    const std::string strFindings = kFixtures + "/repeated.json";
+    const std::string strErrors = kFixtures + "/unsafe_address.json";
+    const std::string strWarnings = kFixtures + "/repeated.json";
     const std::string strClean = std::string(VELMORA_EXAMPLES_DIR) + "/settings.json";
     const struct {
         std::string path;
         const char* format;
         int status;
     } kCases[] = {
-        {strFindings, "text", 1}, {strFindings, "json", 1}, {strFindings, "sarif", 1},
+        {strErrors, "text", 1},   {strErrors, "json", 1},   {strErrors, "sarif", 1},
+        {strWarnings, "text", 0}, {strWarnings, "json", 0}, {strWarnings, "sarif", 0},
         {strClean, "text", 0},    {strClean, "json", 0},    {strClean, "sarif", 0},
         {strClean, "xml", 2},     {strClean, "JSON", 2},
     };
@@ -126,8 +129,8 @@ TEST(FindingsReport, FormatsKeepTheExitStatus) {
                   item.status)
             << item.path << " " << item.format;
     }
-    EXPECT_EQ(tooltest::Velmora({"check", strFindings}).out,
-              tooltest::Velmora({"check", strFindings, "--format", "text"}).out);
+    EXPECT_EQ(tooltest::Velmora({"check", strErrors}).out,
+              tooltest::Velmora({"check", strErrors, "--format", "text"}).out);
 }
 
 // An absolute path is told relative to the working directory: SARIF wants a relative reference.
@@ -215,12 +218,22 @@ TEST(FindingsReport, TheSettingsFormatDocumentListsEveryRule) {
 
 TEST(FindingsReport, SummarisesTheFindingsAsText) {
     const std::vector<tool::Finding> findings = {
-        {3, 7, tool::Severity::Error, tool::rule::kJsonSyntax, "first"},
-        {4, 1, tool::Severity::Warning, tool::rule::kNulByte, "second"}};
+        {3, 7, tool::Severity::Error, tool::rule::kJsonSyntax, "first", {"  \"a\": 1,}", 9}},
+        {4, 1, tool::Severity::Warning, tool::rule::kNulByte, "second", {"x", 0}}};
     EXPECT_EQ(tool::FormatFindings("f.json", findings),
-              "f.json:3:7: error: first\nf.json:4:1: warning: second\n"
+              "f.json:3:7: error: first [json-syntax]\n"
+              "  \"a\": 1,}\n"
+              "         ^\n"
+              "f.json:4:1: warning: second [nul-byte]\n"
+              "x\n"
+              "^\n"
               "f.json: 1 error, 1 warning\n");
     EXPECT_EQ(tool::FormatFindings("f.json", {}), "f.json: no findings\n");
+    EXPECT_EQ(tool::FormatFindings("f.json", {}, {false, 1}),
+              "f.json: no findings; 1 finding hidden by --disable/--severity\n");
+    EXPECT_EQ(tool::FormatFindings("f.json", {findings[1]}, {false, 3}),
+              "f.json:4:1: warning: second [nul-byte]\nx\n^\n"
+              "f.json: 0 errors, 1 warning; 3 findings hidden by --disable/--severity\n");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "check.h"
 #include "findingsreport.h"
 #include "rapidjson/document.h"
+#include "runtool.h"
 
 namespace {
 
@@ -59,14 +61,16 @@ protected:
         }
     }
 
-    // "level ruleId: text" of every error and warning the validator reports about the logs.
-    std::vector<std::string> Complaints(const std::vector<fs::path>& logs) {
+    // "level ruleId: text" of every error and warning the validator reports about the logs;
+    // with notes, of every note too.
+    std::vector<std::string> Complaints(const std::vector<fs::path>& logs, bool notes = false) {
         const fs::path out = m_dir / "validation.out";
         std::string strCommand = ShellQuoted(VELMORA_SARIF_MULTITOOL) + " validate";
         for (const fs::path& log : logs) {
             strCommand += " " + ShellQuoted(log.string());
         }
-        strCommand += " -o " + ShellQuoted(out.string()) + " --log ForceOverwrite --threads 2 >" +
+        strCommand += " -o " + ShellQuoted(out.string()) + " --log ForceOverwrite --threads 2 " +
+                      (notes ? "--level Error Warning Note " : "") + ">" +
                       ShellQuoted((m_dir / "validation.console").string()) + " 2>&1";
         EXPECT_EQ(std::system(strCommand.c_str()), 0) << strCommand << "\n"
                                                       << ReadFile(m_dir / "validation.console");
@@ -87,7 +91,7 @@ protected:
                 // A result without a level is a warning.
                 const std::string strLevel =
                     result.HasMember("level") ? result["level"].GetString() : "warning";
-                if (strLevel == "error" || strLevel == "warning") {
+                if (strLevel == "error" || strLevel == "warning" || notes) {
                     const auto& message = result["message"];
                     complaints.push_back(strLevel + " " + result["ruleId"].GetString() + ": " +
                                          (message.HasMember("text") ? message["text"].GetString()
@@ -125,6 +129,63 @@ TEST_F(SarifValidation, EveryFixturesLogIsValid) {
                                                                "e #1.json"),
                                         findings));
     EXPECT_EQ(Complaints(logs), std::vector<std::string>());
+}
+
+// The logs of the command line: several files, one of them unreadable (a notification), under
+// a base, with fingerprints; and, among the validator's notes too, nothing about the tool's or
+// the rules' properties (names, help addresses, the tool's home).
+TEST_F(SarifValidation, TheCommandLinesLogsAreValid) {
+    const fs::path fixtures = VELMORA_TOOL_FIXTURES;
+    const std::string strRules = (fixtures / "rules").string();
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+    } kCases[] = {
+        {"files.sarif",
+         {(fixtures / "repeated.json").string(), (fixtures / "config_inner_finding.json").string(),
+          (fixtures / "unsafe_address.json").string()}},
+        {"unreadable.sarif",
+         {(fixtures / "repeated.json").string(), (m_dir / "missing.json").string(),
+          m_dir.string()}},
+        {"base.sarif",
+         {(fixtures / "repeated.json").string(), (fixtures / "rules" / "wrong_types.json").string(),
+          "--base", fixtures.string()}},
+        {"inside.sarif",
+         {(fixtures / "rules" / "wrong_types.json").string(), "--base", strRules + "/"}},
+        {"empty.sarif", {(m_dir / "missing.json").string()}},
+        {"hidden.sarif",
+         {(fixtures / "repeated.json").string(), "--severity", "error", "--base", strRules}},
+    };
+    std::vector<fs::path> logs;
+    for (const auto& item : kCases) {
+        std::vector<std::string> arguments = {"check", "--format", "sarif"};
+        arguments.insert(arguments.end(), item.arguments.begin(), item.arguments.end());
+        const tooltest::Outcome outcome = tooltest::Velmora(arguments);
+        EXPECT_NE(outcome.out, "") << item.name;
+        logs.push_back(m_dir / item.name);
+        WriteFile(logs.back(), outcome.out);
+    }
+    EXPECT_EQ(Complaints(logs), std::vector<std::string>());
+    std::vector<std::string> propertyNotes;
+    for (const std::string& note : Complaints(logs, true)) {
+        // SARIF2005: the tool's properties; SARIF2012: the rules' names and help addresses.
+        if (note.find(" SARIF2005:") != std::string::npos ||
+            note.find(" SARIF2012:") != std::string::npos) {
+            propertyNotes.push_back(note);
+        }
+    }
+    EXPECT_EQ(propertyNotes, std::vector<std::string>());
+
+    // The note gate itself: a rule without its name is noted.
+    std::string strLog = ReadFile(logs.front());
+    const std::string strName = "\"name\":\"ByteOrderMark\",";
+    const std::size_t at = strLog.find(strName);
+    ASSERT_NE(at, std::string::npos);
+    WriteFile(m_dir / "nameless.sarif", strLog.erase(at, strName.size()));
+    const std::vector<std::string> notes = Complaints({m_dir / "nameless.sarif"}, true);
+    EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [](const std::string& note) {
+        return note.find(" SARIF2012:") != std::string::npos;
+    }));
 }
 
 // The gate itself: a log broken in a known way is reported.

@@ -19,7 +19,7 @@ std::vector<Finding> CheckSettingsLoaded(const std::string& settings, const Load
     const std::string strMarkError =
         StartsWithByteOrderMark(settings) ? read.parseError.message : std::string();
     CheckSettingsDocument(settings, positions, config, strMarkError, &findings);
-    return findings.Locate(positions);
+    return findings.Locate(settings, positions);
 }
 
 // config is the library's reading of settings. Behind a byte-order mark it reads nothing, so
@@ -49,15 +49,20 @@ std::vector<Finding> CheckConfigFileLoaded(const std::string& content, const std
     if (payload != nullptr && !outer.Decided()) {
         inner = CheckSettingsBehindMark(report.settings, report, config, depth);
     }
-    std::vector<Finding> findings = outer.Locate(positions);
+    // The view ends where the library stops reading (at a Ctrl-Z); the lines shown are the
+    // file's own.
+    const bool bViewIsPrefix = content.compare(0, view.size(), view) == 0;
+    std::vector<Finding> findings = outer.Locate(bViewIsPrefix ? content : view, positions);
     if (inner.empty()) {
         return findings;
     }
     const TextPosition at = positions.Of(payload->offset);
     for (Finding& finding : inner) {
+        finding.source.inPayload = true;
         findings.push_back({at.line, at.column, finding.severity, finding.rule,
                             "in the settings at " + std::to_string(finding.line) + ":" +
-                                std::to_string(finding.column) + ": " + finding.message});
+                                std::to_string(finding.column) + ": " + finding.message,
+                            std::move(finding.source)});
     }
     std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;
@@ -66,6 +71,39 @@ std::vector<Finding> CheckConfigFileLoaded(const std::string& content, const std
 }
 
 }  // namespace
+
+SourceExcerpt ExcerptAt(const std::string& text, std::size_t offset) {
+    // Bytes shown on either side of the finding at most: a minified line, or a payload's
+    // Base64, would otherwise fill the screen.
+    constexpr std::size_t kWindow = 120;
+    auto isContinuation = [&text](std::size_t at) {
+        return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+    };
+    offset = std::min(offset, text.size());
+    std::size_t start = offset;
+    while (start > 0 && offset - start < kWindow && text[start - 1] != '\n') {
+        --start;
+    }
+    SourceExcerpt excerpt;
+    excerpt.cutBefore = start > 0 && text[start - 1] != '\n';
+    while (excerpt.cutBefore && start < offset && isContinuation(start)) {
+        ++start;
+    }
+    std::size_t end = offset;
+    while (end < text.size() && end - offset < kWindow && text[end] != '\n') {
+        ++end;
+    }
+    excerpt.cutAfter = end < text.size() && text[end] != '\n';
+    while (excerpt.cutAfter && end > offset && isContinuation(end)) {
+        --end;
+    }
+    if (!excerpt.cutAfter && end > start && text[end - 1] == '\r') {
+        --end;  // a CR LF line end is no part of the line
+    }
+    excerpt.text = text.substr(start, end - start);
+    excerpt.caret = std::min(offset, end) - start;
+    return excerpt;
+}
 
 std::vector<Finding> CheckSettings(const std::string& settings) {
     const Reading read = LoadSettingsText(settings);

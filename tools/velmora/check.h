@@ -4,6 +4,7 @@
 #ifndef VELMORA_TOOL_CHECK_H
 #define VELMORA_TOOL_CHECK_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,28 @@
 
 namespace tool {
 
+// The line a finding stands on, as the file holds it: for a finding inside an encrypted
+// payload, the line of the decrypted settings. A long line is cut to a window around the
+// finding, so that every excerpt stays short however long the line is.
+struct SourceExcerpt {
+    std::string text;        // the bytes of the line (or of its window), without its line end
+    std::size_t caret = 0;   // where the finding starts in text
+    bool cutBefore = false;  // the line goes on before text
+    bool cutAfter = false;   // and after it
+    bool inPayload = false;  // the line is one of the decrypted settings
+};
+
 struct Finding {
     int line;
     int column;
     Severity severity;  // its rule's, from Rules()
     const char* rule;   // an identifier from Rules()
     std::string message;
+    SourceExcerpt source;
 };
+
+// The excerpt of text around a byte offset of it.
+SourceExcerpt ExcerptAt(const std::string& text, std::size_t offset);
 
 struct CheckResult {
     DocumentKind kind;

@@ -14,14 +14,15 @@ void CheckFindings::Add(const char* rule, std::size_t offset, std::string messag
     m_pending.push_back({offset, rule, std::move(message)});
 }
 
-std::vector<Finding> CheckFindings::Locate(const TextPositions& positions) {
+std::vector<Finding> CheckFindings::Locate(const std::string& text,
+                                           const TextPositions& positions) {
     std::stable_sort(m_pending.begin(), m_pending.end(),
                      [](const Pending& a, const Pending& b) { return a.offset < b.offset; });
     std::vector<Finding> findings;
     for (Pending& item : m_pending) {
         const TextPosition position = positions.Of(item.offset);
         findings.push_back({position.line, position.column, SeverityOf(item.rule), item.rule,
-                            std::move(item.message)});
+                            std::move(item.message), ExcerptAt(text, item.offset)});
     }
     m_pending.clear();
     return findings;

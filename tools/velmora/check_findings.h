@@ -21,8 +21,9 @@ public:
     void Add(const char* rule, std::size_t offset, std::string message);
     // Whether nothing more can change the answer: an errors-only check has found an error.
     bool Decided() const { return m_depth == CheckDepth::FirstError && !m_pending.empty(); }
-    // The findings so far, located in the text, in the order of their offsets; none are kept.
-    std::vector<Finding> Locate(const TextPositions& positions);
+    // The findings so far, located in text (of which positions are), each with its excerpt,
+    // in the order of their offsets; none are kept.
+    std::vector<Finding> Locate(const std::string& text, const TextPositions& positions);
 
 private:
     struct Pending {

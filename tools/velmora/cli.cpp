@@ -1,6 +1,7 @@
 #include "cli.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "diff.h"
 #include "edit.h"
 #include "jsondocument.h"
+#include "terminal.h"
 #include "textmatch.h"
 
 namespace tool {
@@ -154,12 +156,45 @@ int RunCommandLine(int argc, const char* const* argv, Streams streams) {
     decrypt->add_option("-o,--output", strOutput, "the settings file to write (else stdout)");
     decrypt->footer(strOutputFooter);
 
+    CheckOptions checkOptions;
+    std::string strColour = "auto";
     CLI::App* check = app.add_subcommand(
-        "check", "Reports every trap of a QNConfig.json or a plain settings document");
-    check->add_option("FILE", strInput, "a QNConfig.json or a settings document")->required();
-    std::string strCheckFormat = "text";
-    check->add_option("--format", strCheckFormat, "text, json or sarif")
+        "check", "Reports every trap of QNConfig.json files or plain settings documents");
+    check->add_option("FILE", checkOptions.paths, "QNConfig.json files or settings documents")
+        ->required();
+    check->add_option("--format", checkOptions.format, "text, json or sarif")
         ->check(CLI::IsMember({"text", "json", "sarif"}));
+    check->add_option("-o,--output", checkOptions.outputPath, "the file to write (else stdout)");
+    check
+        ->add_option("--color", strColour,
+                     "auto (on a terminal, unless NO_COLOR is set), always or never")
+        ->check(CLI::IsMember({"auto", "always", "never"}));
+    check
+        ->add_option("--disable", checkOptions.disabled,
+                     "a rule not to report, or a comma list of them; repeatable")
+        ->allow_extra_args(false);
+    check
+        ->add_option("--severity", checkOptions.severity,
+                     "report only findings at or above it: error, warning or note")
+        ->check(CLI::IsMember({"error", "warning", "note"}));
+    check
+        ->add_option("--max-warnings", checkOptions.maxWarnings,
+                     "fail (status 1) with more warnings than this")
+        ->check(CLI::NonNegativeNumber);
+    check->add_flag("--warnings-as-errors", checkOptions.warningsAsErrors,
+                    "fail (status 1) on any warning");
+    check->add_option("--base", checkOptions.basePath,
+                      "the repository root: SARIF locations relative to it (uriBaseId SRCROOT)");
+    check->footer(
+        "Each finding is FILE:LINE:COLUMN: error|warning: message [rule], then its source line\n"
+        "and a caret under the column; a finding inside the encrypted payload shows the line of\n"
+        "the decrypted settings. Each rule is described, with an example, in rules.md, which\n"
+        "is installed with the tool and which SARIF logs link to: " VELMORA_RULES_URI
+        "\n"
+        "Exit status: 0 when no file has errors (warnings alone do not fail, unless\n"
+        "--warnings-as-errors or more of them than --max-warnings), 1 with errors, 2 for bad\n"
+        "usage or a file that cannot be read (the other files are still checked and reported;\n"
+        "a SARIF log then tells the failure as a tool execution notification).");
 
     PreviewOptions preview;
     CLI::App* previewCommand = app.add_subcommand(
@@ -245,10 +280,11 @@ int RunCommandLine(int argc, const char* const* argv, Streams streams) {
         return iStatus == 0 ? kExitSuccess : kExitUsage;
     }
     // An empty -o would otherwise mean standard output without a word.
-    for (CLI::App* command : {encrypt, decrypt, previewCommand, diffCommand}) {
+    for (CLI::App* command : {encrypt, decrypt, check, previewCommand, diffCommand}) {
         if (*command && command->count("--output") > 0 &&
             (command == previewCommand ? preview.outputPath
              : command == diffCommand  ? diff.outputPath
+             : command == check        ? checkOptions.outputPath
                                        : strOutput)
                 .empty()) {
             streams.err << "velmora: " << command->get_name()
@@ -271,7 +307,12 @@ int RunCommandLine(int argc, const char* const* argv, Streams streams) {
         return RunDecrypt(strInput, strOutput, streams);
     }
     if (*check) {
-        return RunCheck(strInput, streams, strCheckFormat);
+        const char* szNoColour = std::getenv("NO_COLOR");
+        checkOptions.colour =
+            strColour == "always" ||
+            (strColour == "auto" && checkOptions.outputPath.empty() &&
+             (szNoColour == nullptr || *szNoColour == '\0') && StandardOutputTakesColour());
+        return RunCheck(checkOptions, streams);
     }
     if (*edit) {
         return RunEdit(strInput, bForce, streams);

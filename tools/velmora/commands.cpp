@@ -22,6 +22,7 @@
 #include "public/settingsformat.h"
 #include "public/textconversion.h"
 #include "public/util/common.h"
+#include "rules.h"
 #include "textmatch.h"
 
 namespace tool {
@@ -173,6 +174,11 @@ std::string LanguageRow(QNCommon::LinkLcid lcid, const std::string& name) {
     return strRow + strLocale + name + "\n";
 }
 
+// An absolute path, with '/' as its separator, as a file URI.
+std::string AbsoluteFileUri(const std::string& genericPath) {
+    return "file:///" + PathUriReference(genericPath.substr(genericPath.find_first_not_of('/')));
+}
+
 // SARIF wants the file as a relative reference; an absolute path is taken relative to the
 // working directory, or, on another drive, as a file URI.
 std::string FileUri(const std::string& path) {
@@ -182,12 +188,24 @@ std::string FileUri(const std::string& path) {
         const std::filesystem::path relative =
             file.lexically_relative(std::filesystem::current_path(error));
         if (error || relative.empty()) {
-            const std::string strPath = file.generic_u8string();
-            return "file:///" + PathUriReference(strPath.substr(strPath.find_first_not_of('/')));
+            return AbsoluteFileUri(file.generic_u8string());
         }
         file = relative;
     }
     return PathUriReference(file.generic_u8string());
+}
+
+// The URI reference of path relative to base, an absolute normal path; false, with *uri as it
+// was, for a file outside base.
+bool UriUnderBase(const std::string& path, const std::string& base, std::string* uri) {
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::absolute(PathOf(path), error);
+    const std::filesystem::path relative = file.lexically_normal().lexically_relative(PathOf(base));
+    if (error || relative.empty() || *relative.begin() == "..") {
+        return false;
+    }
+    *uri = PathUriReference(relative.generic_u8string());
+    return true;
 }
 
 }  // namespace
@@ -299,20 +317,132 @@ int RunDecrypt(const std::string& configPath, const std::string& outputPath, Str
     return kExitSuccess;
 }
 
-int RunCheck(const std::string& path, Streams streams, const std::string& format) {
-    std::string strContent;
-    if (!ReadInput(path, &strContent, streams)) {
+// The rules that --disable names, each option a rule or a comma list of them, as flags by
+// index in Rules(); false, after naming it and the rule it looks like, for an unknown rule.
+bool DisabledRules(const std::vector<std::string>& lists, std::vector<bool>* disabled,
+                   Streams streams) {
+    disabled->assign(Rules().size(), false);
+    for (const std::string& list : lists) {
+        std::size_t pos = 0;
+        while (pos <= list.size()) {
+            const std::size_t posEnd = std::min(list.find(',', pos), list.size());
+            const std::string strRule = list.substr(pos, posEnd - pos);
+            const std::size_t index = RuleIndex(strRule.c_str());
+            if (index == Rules().size()) {
+                std::vector<std::string> ids;
+                for (const Rule& rule : Rules()) {
+                    ids.push_back(rule.id);
+                }
+                const std::string strLookalike = FindLookalike(strRule, ids);
+                streams.err << "velmora: check: --disable: no rule is called " << Quote(strRule)
+                            << (strLookalike.empty()
+                                    ? std::string()
+                                    : " (did you mean " + Quote(strLookalike) + "?)")
+                            << "\n";
+                return false;
+            }
+            (*disabled)[index] = true;
+            pos = posEnd + 1;
+        }
+    }
+    return true;
+}
+
+// The directory --base names as an absolute, normal path with '/' between its names and no
+// '/' at its end (but for a root); false, after saying why, when it names no directory.
+bool BaseDirectory(const std::string& path, std::string* base, Streams streams) {
+    std::error_code error;
+    const std::filesystem::path directory = std::filesystem::absolute(PathOf(path), error);
+    if (error || !std::filesystem::is_directory(directory, error)) {
+        streams.err << "velmora: check: --base: " << path << " is no directory\n";
+        return false;
+    }
+    *base = directory.lexically_normal().generic_u8string();
+    if (base->size() > 1 && base->back() == '/' && (*base)[base->size() - 2] != ':') {
+        base->pop_back();
+    }
+    return true;
+}
+
+int RunCheck(const CheckOptions& options, Streams streams) {
+    std::vector<bool> disabled;
+    if (!DisabledRules(options.disabled, &disabled, streams)) {
+        return kExitUsage;
+    }
+    // Every finding is a warning or an error: --severity note reports them all.
+    const bool bErrorsOnly = options.severity == "error";
+    std::string strBase;
+    if (!options.basePath.empty() && !BaseDirectory(options.basePath, &strBase, streams)) {
+        return kExitUsage;
+    }
+
+    SarifRun run;
+    if (!strBase.empty()) {
+        run.baseUri = AbsoluteFileUri(strBase) + (strBase.back() == '/' ? "" : "/");
+    }
+    std::string strText;
+    bool bUnreadable = false;
+    std::size_t nErrors = 0;
+    std::size_t nWarnings = 0;
+    for (const std::string& path : options.paths) {
+        FileContent content = ReadTextFile(path);
+        if (!content.ok) {
+            streams.err << "velmora: " << content.error << "\n";
+            run.failures.push_back(content.error);
+            bUnreadable = true;
+            continue;
+        }
+        FileFindings file{path, FileUri(path), false, {}};
+        if (!strBase.empty()) {
+            file.underBase = UriUnderBase(path, strBase, &file.uri);
+        }
+        std::size_t nHidden = 0;
+        for (Finding& finding : CheckFile(content.content).findings) {
+            if (disabled[RuleIndex(finding.rule)] ||
+                (bErrorsOnly && finding.severity != Severity::Error)) {
+                ++nHidden;
+                continue;
+            }
+            (finding.severity == Severity::Error ? nErrors : nWarnings) += 1;
+            file.findings.push_back(std::move(finding));
+        }
+        if (options.format == "text") {
+            strText += FormatFindings(path, file.findings, {options.colour, nHidden});
+        }
+        run.files.push_back(std::move(file));
+    }
+    const std::string strReport = options.format == "json"    ? FormatFindingsJson(run.files)
+                                  : options.format == "sarif" ? FormatFindingsSarif(run)
+                                                              : strText;
+    const int iWritten = Emit(options.outputPath, strReport, streams);
+    if (bUnreadable) {
+        return kExitUsage;
+    }
+    if (iWritten != kExitSuccess) {
+        return iWritten;
+    }
+    if (nErrors > 0) {
         return kExitFailure;
     }
-    const CheckResult result = CheckFile(strContent);
-    if (format == "json") {
-        streams.out << FormatFindingsJson(path, result.findings);
-    } else if (format == "sarif") {
-        streams.out << FormatFindingsSarif(FileUri(path), result.findings);
-    } else {
-        streams.out << FormatFindings(path, result.findings);
+    if (options.warningsAsErrors && nWarnings > 0) {
+        streams.err << "velmora: check: " << nWarnings
+                    << (nWarnings == 1 ? " warning" : " warnings") << " and --warnings-as-errors\n";
+        return kExitFailure;
     }
-    return result.findings.empty() ? kExitSuccess : kExitFailure;
+    if (options.maxWarnings >= 0 && nWarnings > static_cast<std::size_t>(options.maxWarnings)) {
+        streams.err << "velmora: check: " << nWarnings
+                    << (nWarnings == 1 ? " warning" : " warnings") << ", more than --max-warnings "
+                    << options.maxWarnings << " allows\n";
+        return kExitFailure;
+    }
+    return kExitSuccess;
+}
+
+int RunCheck(const std::string& path, Streams streams, const std::string& format) {
+    CheckOptions options;
+    options.paths = {path};
+    options.format = format;
+    return RunCheck(options, streams);
 }
 
 int RunPreview(const PreviewOptions& options, Streams streams) {

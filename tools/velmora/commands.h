@@ -6,6 +6,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "public/loadreport.h"
 
@@ -36,7 +37,22 @@ std::string EncryptedConfig(const std::string& settings);
 // holds no payload that decrypts with this build's key and IV.
 bool DecryptedSettings(const std::string& configPath, const LoadReport& report,
                        std::string* settings, Streams streams);
-// format is text, json or sarif.
+struct CheckOptions {
+    std::vector<std::string> paths;
+    std::string format = "text";  // text, json or sarif
+    std::string outputPath;       // empty for standard output
+    bool colour = false;          // of the text report
+    int maxWarnings = -1;         // more warnings than this fail the check; -1 for no limit
+    bool warningsAsErrors = false;
+    std::vector<std::string> disabled;  // rule identifiers, each also a comma list of them
+    std::string severity = "note";      // the least severity reported: error, warning or note
+    std::string basePath;               // SARIF locations relative to it, when not empty
+};
+
+// Checks every file and reports the findings of all: status 0 without errors (and without
+// more warnings than allowed), 1 with them, 2 for bad usage or a file that cannot be read.
+int RunCheck(const CheckOptions& options, Streams streams);
+// The same for one file in format, the other options left as they are by default.
 int RunCheck(const std::string& path, Streams streams, const std::string& format = "text");
 
 struct PreviewOptions {

@@ -1,5 +1,10 @@
 #include "findingsreport.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "crypto/sha1.h"
 #include "jsondocument.h"
 #include "public/jsonallocator.h"
 #include "rapidjson/stringbuffer.h"
@@ -10,6 +15,13 @@ namespace {
 
 using JsonWriter =
     rapidjson::Writer<JsonStringBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>, ThrowingAllocator>;
+
+// Colours as clang shows its diagnostics.
+constexpr char kBold[] = "\x1b[1m";
+constexpr char kRed[] = "\x1b[1;31m";
+constexpr char kMagenta[] = "\x1b[1;35m";
+constexpr char kGreen[] = "\x1b[1;32m";
+constexpr char kReset[] = "\x1b[0m";
 
 // File names and messages may hold any bytes; JSON text must be UTF-8.
 void WriteText(JsonWriter* writer, const std::string& text) {
@@ -29,15 +41,38 @@ void WriteTextObject(JsonWriter* writer, const char* key, const std::string& tex
     writer->EndObject();
 }
 
+// The rule's identifier in Pascal case, as SARIF names rules: byte-order-mark, ByteOrderMark.
+// A word of one letter joins the one before it (ctrl-z-byte, CtrlzByte): an upper-case letter
+// is always followed by a lower-case one or a digit in a Pascal identifier.
+std::string RuleName(const std::string& id) {
+    std::string strName;
+    std::size_t pos = 0;
+    while (pos < id.size()) {
+        const std::size_t posEnd = std::min(id.find('-', pos), id.size());
+        std::string strWord = id.substr(pos, posEnd - pos);
+        if (!strWord.empty() && (strWord.size() > 1 || strName.empty()) && strWord[0] >= 'a' &&
+            strWord[0] <= 'z') {
+            strWord[0] = static_cast<char>(strWord[0] - 'a' + 'A');
+        }
+        strName += strWord;
+        pos = posEnd + 1;
+    }
+    return strName;
+}
+
 void WriteRules(JsonWriter* writer) {
     writer->StartArray();
     for (const Rule& rule : Rules()) {
         writer->StartObject();
         writer->Key("id");
         writer->String(rule.id);
+        writer->Key("name");
+        WriteText(writer, RuleName(rule.id));
         WriteTextObject(writer, "shortDescription", rule.summary);
         WriteTextObject(writer, "fullDescription", std::string(rule.summary) + " " + rule.help);
         WriteTextObject(writer, "help", rule.help);
+        writer->Key("helpUri");
+        WriteText(writer, std::string(VELMORA_RULES_URI) + "#" + rule.id);
         writer->Key("defaultConfiguration");
         writer->StartObject();
         writer->Key("level");
@@ -48,54 +83,246 @@ void WriteRules(JsonWriter* writer) {
     writer->EndArray();
 }
 
+// The length of the UTF-8 sequence at text[at], or 0 when none starts there; *codePoint is
+// what it encodes.
+std::size_t Utf8SequenceAt(const std::string& text, std::size_t at, unsigned* codePoint) {
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    std::size_t nLength = lead < 0x80                    ? 1
+                          : lead >= 0xC2 && lead <= 0xDF ? 2
+                          : lead >= 0xE0 && lead <= 0xEF ? 3
+                          : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                         : 0;
+    if (nLength == 0 || at + nLength > text.size()) {
+        return 0;
+    }
+    unsigned value = nLength == 1 ? lead : lead & (0x7F >> nLength);
+    for (std::size_t i = 1; i < nLength; ++i) {
+        const unsigned char next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80) {
+            return 0;
+        }
+        value = (value << 6) | (next & 0x3F);
+    }
+    const unsigned kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value < kSmallest[nLength] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+        return 0;
+    }
+    *codePoint = value;
+    return nLength;
+}
+
+// Characters that move the cursor, change the terminal or reorder what follows them.
+bool IsUnsafeCodePoint(unsigned codePoint) {
+    return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F) || codePoint == 0x061C ||
+           codePoint == 0x200E || codePoint == 0x200F ||
+           (codePoint >= 0x2028 && codePoint <= 0x202E) ||
+           (codePoint >= 0x2066 && codePoint <= 0x2069) || codePoint == 0xFEFF;
+}
+
+// How many columns a terminal gives text that TerminalSafe made: one for each character.
+std::size_t Columns(const std::string& safeText) {
+    std::size_t nColumns = 0;
+    for (const char ch : safeText) {
+        nColumns += (static_cast<unsigned char>(ch) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return nColumns;
+}
+
+std::string Count(std::size_t n, const char* noun) {
+    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
+// What a result's fingerprint is made from: its rule, its file and the text of its line
+// without the blanks around it, so that it holds while lines come and go above it.
+std::string FingerprintSource(const char* rule, const std::string& uri, const Finding& finding) {
+    const std::string& strLine = finding.source.text;
+    const std::size_t first = strLine.find_first_not_of(" \t");
+    const std::string strText =
+        first == std::string::npos
+            ? std::string()
+            : strLine.substr(first, strLine.find_last_not_of(" \t") - first + 1);
+    return std::string(rule) + '\0' + uri + '\0' + strText;
+}
+
+std::string HexSha1(const std::string& text) {
+    unsigned char digest[20];
+    Sha1Digest(text.data(), static_cast<int>(text.size()), digest);
+    static const char kHex[] = "0123456789abcdef";
+    std::string strHex;
+    for (const unsigned char byte : digest) {
+        strHex += kHex[byte >> 4];
+        strHex += kHex[byte & 0xF];
+    }
+    return strHex;
+}
+
+void WriteArtifactLocation(JsonWriter* writer, const FileFindings& file) {
+    writer->Key("artifactLocation");
+    writer->StartObject();
+    writer->Key("uri");
+    WriteText(writer, file.uri);
+    if (file.underBase) {
+        writer->Key("uriBaseId");
+        writer->String(kSarifBaseId);
+    }
+    writer->EndObject();
+}
+
+void WriteResult(JsonWriter* writer, const FileFindings& file, const Finding& finding,
+                 std::map<std::string, int>* occurrences) {
+    writer->StartObject();
+    writer->Key("ruleId");
+    writer->String(finding.rule);
+    writer->Key("ruleIndex");
+    writer->Uint64(RuleIndex(finding.rule));
+    writer->Key("level");
+    writer->String(LevelName(finding.severity));
+    WriteTextObject(writer, "message", finding.message);
+    writer->Key("locations");
+    writer->StartArray();
+    writer->StartObject();
+    writer->Key("physicalLocation");
+    writer->StartObject();
+    WriteArtifactLocation(writer, file);
+    writer->Key("region");
+    writer->StartObject();
+    writer->Key("startLine");
+    writer->Int(finding.line);
+    writer->Key("startColumn");
+    writer->Int(finding.column);
+    writer->EndObject();
+    writer->EndObject();
+    writer->EndObject();
+    writer->EndArray();
+    // Findings of one rule on lines of the same text are told apart by their order.
+    const std::string strSource = FingerprintSource(finding.rule, file.uri, finding);
+    const int nOccurrence = (*occurrences)[strSource]++;
+    writer->Key("partialFingerprints");
+    writer->StartObject();
+    writer->Key("velmoraFindingHash/v1");
+    writer->String((HexSha1(strSource) + ":" + std::to_string(nOccurrence + 1)).c_str());
+    writer->EndObject();
+    writer->EndObject();
+}
+
+void WriteInvocation(JsonWriter* writer, const std::vector<std::string>& failures) {
+    writer->StartArray();
+    writer->StartObject();
+    writer->Key("executionSuccessful");
+    writer->Bool(failures.empty());
+    if (!failures.empty()) {
+        writer->Key("toolExecutionNotifications");
+        writer->StartArray();
+        for (const std::string& failure : failures) {
+            writer->StartObject();
+            writer->Key("level");
+            writer->String("error");
+            WriteTextObject(writer, "message", failure);
+            writer->EndObject();
+        }
+        writer->EndArray();
+    }
+    writer->EndObject();
+    writer->EndArray();
+}
+
 }  // namespace
 
-std::string FormatFindings(const std::string& fileName, const std::vector<Finding>& findings) {
+std::string TerminalSafe(const std::string& text) {
+    std::string strSafe;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        unsigned codePoint = 0;
+        const std::size_t nLength = Utf8SequenceAt(text, at, &codePoint);
+        char szEscape[16];
+        if (nLength == 0 || (codePoint < 0x80 && IsUnsafeCodePoint(codePoint))) {
+            std::snprintf(szEscape, sizeof szEscape, "\\x%02X",
+                          static_cast<unsigned char>(text[at]));
+            strSafe += szEscape;
+            at += 1;
+            continue;
+        }
+        if (IsUnsafeCodePoint(codePoint)) {
+            std::snprintf(szEscape, sizeof szEscape, "\\u{%04X}", codePoint);
+            strSafe += szEscape;
+        } else {
+            strSafe.append(text, at, nLength);
+        }
+        at += nLength;
+    }
+    return strSafe;
+}
+
+std::string FormatExcerpt(const SourceExcerpt& excerpt, bool colour) {
+    const char* szMore = "...";
+    const std::string strBefore = excerpt.cutBefore ? szMore : "";
+    const std::string strLine =
+        strBefore + TerminalSafe(excerpt.text) + (excerpt.cutAfter ? szMore : "");
+    const std::size_t nIndent =
+        Columns(strBefore) + Columns(TerminalSafe(excerpt.text.substr(0, excerpt.caret)));
+    return strLine + "\n" + std::string(nIndent, ' ') + (colour ? kGreen : "") + "^" +
+           (colour ? kReset : "") + "\n";
+}
+
+std::string FormatFindings(const std::string& fileName, const std::vector<Finding>& findings,
+                           const TextStyle& style) {
+    const std::string strName = TerminalSafe(fileName);
+    auto paint = [&style](const char* colour, const std::string& text) {
+        return style.colour ? colour + text + kReset : text;
+    };
     std::string strReport;
-    int nErrors = 0;
-    int nWarnings = 0;
+    std::size_t nErrors = 0;
+    std::size_t nWarnings = 0;
     for (const Finding& finding : findings) {
         const bool isError = finding.severity == Severity::Error;
         (isError ? nErrors : nWarnings) += 1;
-        strReport += fileName + ":" + std::to_string(finding.line) + ":" +
-                     std::to_string(finding.column) + ": " + LevelName(finding.severity) + ": " +
-                     finding.message + "\n";
+        strReport +=
+            paint(kBold, strName + ":" + std::to_string(finding.line) + ":" +
+                             std::to_string(finding.column) + ":") +
+            " " + paint(isError ? kRed : kMagenta, std::string(LevelName(finding.severity)) + ":") +
+            " " + paint(kBold, TerminalSafe(finding.message)) + " [" + finding.rule + "]\n";
+        strReport += FormatExcerpt(finding.source, style.colour);
     }
-    auto count = [](int n, const char* noun) {
-        return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
-    };
-    strReport += fileName + ": " +
+    strReport += strName + ": " +
                  (findings.empty() ? std::string("no findings")
-                                   : count(nErrors, "error") + ", " + count(nWarnings, "warning")) +
-                 "\n";
-    return strReport;
+                                   : Count(nErrors, "error") + ", " + Count(nWarnings, "warning"));
+    if (style.hidden > 0) {
+        strReport += "; " + Count(style.hidden, "finding") + " hidden by --disable/--severity";
+    }
+    return strReport + "\n";
 }
 
-std::string FormatFindingsJson(const std::string& fileName, const std::vector<Finding>& findings) {
+std::string FormatFindingsJson(const std::vector<FileFindings>& files) {
     JsonStringBuffer buffer;
     JsonWriter writer(buffer);
     writer.StartArray();
-    for (const Finding& finding : findings) {
-        writer.StartObject();
-        writer.Key("file");
-        WriteText(&writer, fileName);
-        writer.Key("line");
-        writer.Int(finding.line);
-        writer.Key("column");
-        writer.Int(finding.column);
-        writer.Key("severity");
-        writer.String(LevelName(finding.severity));
-        writer.Key("rule");
-        writer.String(finding.rule);
-        writer.Key("message");
-        WriteText(&writer, finding.message);
-        writer.EndObject();
+    for (const FileFindings& file : files) {
+        for (const Finding& finding : file.findings) {
+            writer.StartObject();
+            writer.Key("file");
+            WriteText(&writer, file.name);
+            writer.Key("line");
+            writer.Int(finding.line);
+            writer.Key("column");
+            writer.Int(finding.column);
+            writer.Key("severity");
+            writer.String(LevelName(finding.severity));
+            writer.Key("rule");
+            writer.String(finding.rule);
+            writer.Key("message");
+            WriteText(&writer, finding.message);
+            writer.EndObject();
+        }
     }
     writer.EndArray();
     return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
 }
 
-std::string FormatFindingsSarif(const std::string& fileUri, const std::vector<Finding>& findings) {
+std::string FormatFindingsJson(const std::string& fileName, const std::vector<Finding>& findings) {
+    return FormatFindingsJson({{fileName, std::string(), false, findings}});
+}
+
+std::string FormatFindingsSarif(const SarifRun& run) {
     JsonStringBuffer buffer;
     JsonWriter writer(buffer);
     writer.StartObject();
@@ -115,52 +342,43 @@ std::string FormatFindingsSarif(const std::string& fileUri, const std::vector<Fi
     writer.Key("version");
     writer.String(VELMORA_VERSION);
     writer.Key("informationUri");
-    writer.String(VELMORA_INFORMATION_URI);
+    writer.String(VELMORA_RULES_URI);
     writer.Key("rules");
     WriteRules(&writer);
     writer.EndObject();
     writer.EndObject();
+    writer.Key("invocations");
+    WriteInvocation(&writer, run.failures);
+    if (!run.baseUri.empty()) {
+        writer.Key("originalUriBaseIds");
+        writer.StartObject();
+        writer.Key(kSarifBaseId);
+        writer.StartObject();
+        writer.Key("uri");
+        WriteText(&writer, run.baseUri);
+        writer.EndObject();
+        writer.EndObject();
+    }
     // The checker counts columns in characters, not in UTF-16 units as SARIF would assume.
     writer.Key("columnKind");
     writer.String("unicodeCodePoints");
     writer.Key("results");
     writer.StartArray();
-    for (const Finding& finding : findings) {
-        writer.StartObject();
-        writer.Key("ruleId");
-        writer.String(finding.rule);
-        writer.Key("ruleIndex");
-        writer.Uint64(RuleIndex(finding.rule));
-        writer.Key("level");
-        writer.String(LevelName(finding.severity));
-        WriteTextObject(&writer, "message", finding.message);
-        writer.Key("locations");
-        writer.StartArray();
-        writer.StartObject();
-        writer.Key("physicalLocation");
-        writer.StartObject();
-        writer.Key("artifactLocation");
-        writer.StartObject();
-        writer.Key("uri");
-        writer.String(fileUri.c_str(), static_cast<rapidjson::SizeType>(fileUri.size()));
-        writer.EndObject();
-        writer.Key("region");
-        writer.StartObject();
-        writer.Key("startLine");
-        writer.Int(finding.line);
-        writer.Key("startColumn");
-        writer.Int(finding.column);
-        writer.EndObject();
-        writer.EndObject();
-        writer.EndObject();
-        writer.EndArray();
-        writer.EndObject();
+    for (const FileFindings& file : run.files) {
+        std::map<std::string, int> occurrences;
+        for (const Finding& finding : file.findings) {
+            WriteResult(&writer, file, finding, &occurrences);
+        }
     }
     writer.EndArray();
     writer.EndObject();
     writer.EndArray();
     writer.EndObject();
     return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
+}
+
+std::string FormatFindingsSarif(const std::string& fileUri, const std::vector<Finding>& findings) {
+    return FormatFindingsSarif(SarifRun{{{fileUri, fileUri, false, findings}}, {}, std::string()});
 }
 
 std::string PathUriReference(const std::string& path) {

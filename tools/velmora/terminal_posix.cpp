@@ -1,0 +1,11 @@
+#include <unistd.h>
+
+#include "terminal.h"
+
+namespace tool {
+
+bool StandardOutputTakesColour() {
+    return isatty(STDOUT_FILENO) == 1;
+}
+
+}  // namespace tool
