@@ -181,11 +181,11 @@ TEST(ReadTextFilePosix, FilesOfProcfsAndSysfsAreRefusedUnread) {
         EXPECT_FALSE(file.ok) << c.path;
         EXPECT_EQ(file.error, std::string(c.path) + ": is on " + c.fileSystem +
                                   ", where the kernel makes a file as it is read: not read");
-        // The program exits as for any input it cannot read.
+        // check exits as for any input it cannot read: 2, as linters do.
         const std::string strCommand = tooltest::ShellQuote(VELMORA_TOOL_PATH) + " check " +
                                        c.path + " >/dev/null 2>/dev/null </dev/null";
         const int iRaw = std::system(strCommand.c_str());
-        EXPECT_TRUE(WIFEXITED(iRaw) && WEXITSTATUS(iRaw) == 1) << c.path << ": " << iRaw;
+        EXPECT_TRUE(WIFEXITED(iRaw) && WEXITSTATUS(iRaw) == 2) << c.path << ": " << iRaw;
     }
     EXPECT_GT(nChecked, 0);
 }
