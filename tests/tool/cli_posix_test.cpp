@@ -58,6 +58,17 @@ protected:
     }
     std::string PathOf(const std::string& name) const { return m_files.Path(name).string(); }
 
+    // A stand-in xdg-open, first on the search path, that records each address it is handed
+    // in recordName; returns the environment prefix that puts it there.
+    std::string RecordingOpener(const std::string& recordName) {
+        m_files.MakeDirectories("bin");
+        const std::string strOpener =
+            File("bin/xdg-open",
+                 "#!/bin/sh\nprintf '%s\\n' \"$1\" >> " + ShellQuote(PathOf(recordName)) + "\n");
+        EXPECT_EQ(chmod(strOpener.c_str(), 0755), 0);
+        return "PATH=" + ShellQuote(PathOf("bin")) + ":\"$PATH\" ";
+    }
+
     testsupport::TempDir m_files;
     testsupport::TempDir m_runs;
 };
@@ -225,12 +236,8 @@ TEST_F(ToolTest, PreviewSaysWhatAHostLacks) {
 // A stand-in opener on the search path records what the library's shell call hands over.
 TEST_F(ToolTest, OpenHandsTheAddressToTheShell) {
     const std::string strSettings = File("settings.json", Example());
-    m_files.MakeDirectories("bin");
     const std::string strRecord = PathOf("opened.txt");
-    const std::string strOpener =
-        File("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> " + ShellQuote(strRecord) + "\n");
-    ASSERT_EQ(chmod(strOpener.c_str(), 0755), 0);
-    const std::string strPath = "PATH=" + ShellQuote(PathOf("bin")) + ":\"$PATH\" ";
+    const std::string strPath = RecordingOpener("opened.txt");
     const ToolRun run =
         Velmora({"open", strSettings, "--lcid", "0x0407", "--link", "LinkProduct"}, strPath);
     ASSERT_EQ(run.status, 0) << run.err;
@@ -263,12 +270,7 @@ TEST_F(ToolTest, OpenRefusesAnAddressWithoutAScheme) {
         File("settings.json",
              "{\"Domain\": \"www.shop.test\", \"ProdutctIds\": {\"English\": 1}, "
              "\"HomeForShow\": {}}");
-    m_files.MakeDirectories("bin");
-    const std::string strRecord = PathOf("opened.txt");
-    const std::string strOpener =
-        File("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> " + ShellQuote(strRecord) + "\n");
-    ASSERT_EQ(chmod(strOpener.c_str(), 0755), 0);
-    const std::string strPath = "PATH=" + ShellQuote(PathOf("bin")) + ":\"$PATH\" ";
+    const std::string strPath = RecordingOpener("opened.txt");
     const ToolRun run =
         Velmora({"open", strSettings, "--lcid", "0x0409", "--link", "LinkHome"}, strPath);
     EXPECT_EQ(run.status, 1) << run.out;

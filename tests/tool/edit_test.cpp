@@ -104,6 +104,27 @@ std::string KeptPath(const std::string& err) {
     return err.substr(posPath, err.find(" (only you may read it)", posPath) - posPath);
 }
 
+// The edit that a message says is kept: its path and text, read and then removed with its
+// private directory. An empty path when the message names none.
+struct KeptEdit {
+    std::string path;
+    std::string text;
+};
+
+KeptEdit TakeKeptEdit(const std::string& err) {
+    KeptEdit edit{KeptPath(err), std::string()};
+    if (edit.path.empty()) {
+        return edit;
+    }
+    {
+        std::ifstream kept(fs::u8path(edit.path), std::ios::binary);
+        edit.text.assign(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>());
+    }
+    std::error_code ec;
+    fs::remove_all(fs::u8path(edit.path).parent_path(), ec);
+    return edit;
+}
+
 // Another change made to the configuration while it is edited is not overwritten; the edit is
 // kept in a private file that the message names.
 TEST_F(EditBothLanes, AConfigurationChangedMeanwhileIsNotOverwritten) {
@@ -117,17 +138,11 @@ TEST_F(EditBothLanes, AConfigurationChangedMeanwhileIsNotOverwritten) {
         std::string::npos)
         << outcome.err;
     EXPECT_EQ(m_files.ReadFile("QNConfig.json"), strBefore + "\n");
-    const std::string strKept = KeptPath(outcome.err);
-    ASSERT_FALSE(strKept.empty()) << outcome.err;
-    std::ifstream kept(fs::u8path(strKept), std::ios::binary);
-    const std::string strEdited((std::istreambuf_iterator<char>(kept)),
-                                std::istreambuf_iterator<char>());
-    kept.close();
-    EXPECT_EQ(strEdited, Settings("editor:spoiled"));
-    EXPECT_NE(fs::weakly_canonical(fs::u8path(strKept).parent_path()),
+    const KeptEdit kept = TakeKeptEdit(outcome.err);
+    ASSERT_FALSE(kept.path.empty()) << outcome.err;
+    EXPECT_EQ(kept.text, Settings("editor:spoiled"));
+    EXPECT_NE(fs::weakly_canonical(fs::u8path(kept.path).parent_path()),
               fs::weakly_canonical(m_files.Path()));
-    std::error_code ec;
-    fs::remove_all(fs::u8path(strKept).parent_path(), ec);
 }
 
 // A write-back that fails (here a read-only configuration, which only root writes on POSIX)
@@ -146,15 +161,9 @@ TEST_F(EditBothLanes, AnEditThatCannotBeSavedIsKept) {
     EXPECT_NE(outcome.err.find(strConfig + ": cannot be written: "), std::string::npos)
         << outcome.err;
     EXPECT_EQ(m_files.ReadFile("QNConfig.json"), strBefore);
-    const std::string strKept = KeptPath(outcome.err);
-    ASSERT_FALSE(strKept.empty()) << outcome.err;
-    std::ifstream kept(fs::u8path(strKept), std::ios::binary);
-    const std::string strEdited((std::istreambuf_iterator<char>(kept)),
-                                std::istreambuf_iterator<char>());
-    kept.close();
-    EXPECT_NE(strEdited.find("editor:changed "), std::string::npos) << strEdited;
-    std::error_code ec;
-    fs::remove_all(fs::u8path(strKept).parent_path(), ec);
+    const KeptEdit kept = TakeKeptEdit(outcome.err);
+    ASSERT_FALSE(kept.path.empty()) << outcome.err;
+    EXPECT_NE(kept.text.find("editor:changed "), std::string::npos) << kept.text;
 }
 
 // On Windows a file that another program holds open keeps its name: the write-back, a rename
@@ -179,15 +188,9 @@ TEST_F(EditBothLanes, AnEditOverAFileHeldOpenIsKept) {
     EXPECT_NE(outcome.err.find(strConfig + ": cannot be written: "), std::string::npos)
         << outcome.err;
     EXPECT_EQ(m_files.ReadFile("QNConfig.json"), strBefore);
-    const std::string strKept = KeptPath(outcome.err);
-    ASSERT_FALSE(strKept.empty()) << outcome.err;
-    std::ifstream kept(fs::u8path(strKept), std::ios::binary);
-    const std::string strEdited((std::istreambuf_iterator<char>(kept)),
-                                std::istreambuf_iterator<char>());
-    kept.close();
-    EXPECT_NE(strEdited.find("editor:changed "), std::string::npos) << strEdited;
-    std::error_code ec;
-    fs::remove_all(fs::u8path(strKept).parent_path(), ec);
+    const KeptEdit kept = TakeKeptEdit(outcome.err);
+    ASSERT_FALSE(kept.path.empty()) << outcome.err;
+    EXPECT_NE(kept.text.find("editor:changed "), std::string::npos) << kept.text;
 }
 
 }  // namespace
