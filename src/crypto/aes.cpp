@@ -7,8 +7,6 @@
 #include "crypto/byteorder.h"
 
 using crypto::LoadLe32;
-using crypto::Rotl32;
-using crypto::Rotr32;
 using crypto::StoreLe32;
 
 namespace crypto {
@@ -215,7 +213,10 @@ void AesEncryptBlock(const AesKeySchedule* schedule, unsigned char block[16]) {
     std::uint32_t t0, t1, t2, t3;
     rk += 4;
 
+    // Each longer key adds two round pairs to the next shorter one's: the cases fall through
+    // and look alike.
     switch (schedule->nk) {
+        // NOLINTNEXTLINE(bugprone-branch-clone)
         case 8:
             AES_FROUND(t0, t1, t2, t3, s0, s1, s2, s3);
             AES_FROUND(s0, s1, s2, s3, t0, t1, t2, t3);
@@ -273,7 +274,10 @@ void AesDecryptBlock(const AesKeySchedule* schedule, unsigned char block[16]) {
     std::uint32_t t0, t1, t2, t3;
     rk += 4;
 
+    // Each longer key adds two round pairs to the next shorter one's: the cases fall through
+    // and look alike.
     switch (schedule->nk) {
+        // NOLINTNEXTLINE(bugprone-branch-clone)
         case 8:
             AES_RROUND(t0, t1, t2, t3, s0, s1, s2, s3);
             AES_RROUND(s0, s1, s2, s3, t0, t1, t2, t3);

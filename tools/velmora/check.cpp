@@ -56,6 +56,8 @@ std::vector<Finding> CheckConfigFileLoaded(const std::string& content, const std
     if (inner.empty()) {
         return findings;
     }
+    // inner holds findings only when the payload was found.
+    // NOLINTNEXTLINE(clang-analyzer-core.NullDereference)
     const TextPosition at = positions.Of(payload->offset);
     for (Finding& finding : inner) {
         finding.source.inPayload = true;

@@ -142,7 +142,7 @@ void SettingsCheck::CheckSelectable(const std::string& language, std::size_t off
 
 std::string SettingsCheck::LanguageOfMember(const JsonMember& member) {
     CheckCut(member.name, member.nameOffset, "language name");
-    const std::string strLanguage = LibraryText(member.name);
+    std::string strLanguage = LibraryText(member.name);
     CheckLanguageName(strLanguage, member.nameOffset, true);
     CheckSelectable(strLanguage, member.nameOffset);
     return strLanguage;

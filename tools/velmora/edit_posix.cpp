@@ -302,7 +302,7 @@ void PlainTextFile::Forget() {
 }
 
 std::string PlainTextFile::Keep() {
-    const std::string strPath = m_path;
+    std::string strPath = m_path;
     RemoveLeftovers();
     Forget();
     return strPath;

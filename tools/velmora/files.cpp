@@ -9,7 +9,6 @@
 #include "commands.h"
 
 namespace tool {
-namespace fs = std::filesystem;
 
 namespace {
 

@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
         tool::SetBinaryStdout();
         std::vector<std::string> arguments = tool::Utf8Arguments(argc, argv);
         std::vector<char*> pointers;
+        pointers.reserve(arguments.size());
         for (std::string& argument : arguments) {
             pointers.push_back(&argument[0]);
         }

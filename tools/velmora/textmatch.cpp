@@ -121,6 +121,7 @@ std::string LookalikeIndex::Find(const std::string& text) const {
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
     std::vector<std::string> names;
+    names.reserve(candidates.size());
     for (const std::size_t index : candidates) {
         names.push_back(m_names[index]);
     }

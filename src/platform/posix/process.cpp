@@ -82,7 +82,7 @@ std::string ExecutableName(const std::string& strProcDir, const std::string& str
     std::string strCommandLine;
     if (strCommand.size() == kLongestCommand &&
         ReadProcFile(strProcDir + "/cmdline", PATH_MAX, &strCommandLine)) {
-        const std::string strFirst = BaseName(strCommandLine.substr(0, strCommandLine.find('\0')));
+        std::string strFirst = BaseName(strCommandLine.substr(0, strCommandLine.find('\0')));
         if (strFirst.compare(0, kLongestCommand, strCommand) == 0) {
             return strFirst;
         }

@@ -128,7 +128,7 @@ std::string FindOpener() {
         }
         const std::string strDirectory = strSearchPath.substr(nStart, nEnd - nStart);
         if (!strDirectory.empty() && strDirectory[0] == '/') {
-            const std::string strCandidate = strDirectory + "/" + kOpenerName;
+            std::string strCandidate = strDirectory + "/" + kOpenerName;
             if (IsExecutableFile(strCandidate)) {
                 return strCandidate;
             }
