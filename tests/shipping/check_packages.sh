@@ -38,6 +38,15 @@ fi
 libdir=$(dirname "$(find "$root/usr/lib" -name 'libvelmora.so.1' | head -n 1)")
 "$root/usr/bin/velmora" --version > /dev/null
 echo "velmora: the installed tool runs"
+# The rules page is where the tool's SARIF logs send a reader: uncompressed, at that address.
+printf '{"Domain": 1}' > "$work/settings.json"
+rules_uri=$("$root/usr/bin/velmora" check --format sarif "$work/settings.json" 2>/dev/null |
+    grep -o '"helpUri": *"file://[^"#]*' | head -n 1 | sed 's/.*"file:\/\///') || true
+[ -n "$rules_uri" ] && [ -f "$root$rules_uri" ] || {
+    echo "velmora: the rules page its SARIF logs name (${rules_uri:-none}) is not in the package" >&2
+    exit 1
+}
+echo "velmora: the rules page its SARIF logs name is installed at $rules_uri"
 
 run_host() {
     local name=$1 host=$2 out
