@@ -1,5 +1,5 @@
 // The tool's checker on any file: findings in the order of their positions, each at a real
-// line and column, one report line each; it tells the kind of the file as preview does, and
+// line and column, three report lines each; it tells the kind of the file as preview does, and
 // whether it has errors as preview's note does; and a file it passes without errors is one the
 // library loads with a web domain.
 #include <algorithm>
@@ -42,8 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RequireInOrder(result.findings);
 
     const std::string strReport = tool::FormatFindings("QNConfig.json", result.findings);
+    // Three lines a finding (the finding, its source line, the caret), then the summary: no
+    // text from the file can add a line.
     Require(static_cast<std::size_t>(std::count(strReport.begin(), strReport.end(), '\n')) ==
-            result.findings.size() + 1);
+            3 * result.findings.size() + 1);
     Require(strReport.back() == '\n');
 
     // check and preview tell the kind of every file alike.
