@@ -64,17 +64,20 @@ FixedFile FixFile(const std::string& content, const std::function<bool(const Fin
         }
         std::vector<const Finding*> applied;
         if (!inner.empty()) {
-            // The file is written anew around the mended settings, as edit writes it: the
-            // fixes of the outer text (its byte-order mark) are mended with it.
+            // The file is written anew around the mended settings, as edit writes it, which
+            // mends the fixes of the outer text (its byte-order mark) with them.
             std::string strSettings = PayloadSettings(fixed.content);
             applied = ApplyFixes(inner, &strSettings);
-            const std::string strConfig = EncryptedConfig(strSettings);
-            if (applied.empty() || strConfig.empty()) {
-                break;
+            const std::string strConfig =
+                applied.empty() ? std::string() : EncryptedConfig(strSettings);
+            if (strConfig.empty()) {
+                applied.clear();
+            } else {
+                fixed.content = strConfig;
+                applied.insert(applied.begin(), outer.begin(), outer.end());
             }
-            fixed.content = strConfig;
-            applied.insert(applied.begin(), outer.begin(), outer.end());
-        } else {
+        }
+        if (applied.empty()) {
             applied = ApplyFixes(outer, &fixed.content);
         }
         if (applied.empty()) {
