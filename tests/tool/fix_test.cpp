@@ -148,6 +148,19 @@ TEST_F(CheckFix, MendsTheSettingsInsideAnEncryptedFile) {
     EXPECT_EQ(ReadFile(strPath), strWritten);
 }
 
+// The settings' slip is written with an escape, which no fix touches: the outer mark still goes.
+TEST_F(CheckFix, MendsTheOuterTextWhenTheSettingsKeepTheirSlip) {
+    const std::string strConfig =
+        EncryptedConfig(Replaced(kSound, "\"Disable\"", "\"\\u0044ISABLE\""));
+    const std::string strPath = Write("QNConfig.json", kBom + strConfig);
+    const Outcome fixed = Velmora({"check", "--fix", "--color", "never", strPath});
+    EXPECT_EQ(fixed.status, 1) << fixed.out << fixed.err;
+    EXPECT_EQ(CountOf(fixed.out, ": fixed: removed the byte-order mark [byte-order-mark]"), 1u)
+        << fixed.out;
+    EXPECT_EQ(CountOf(fixed.out, "[switch-off-misspelled]"), 1u) << fixed.out;
+    EXPECT_EQ(ReadFile(strPath), strConfig);
+}
+
 TEST_F(CheckFix, LeavesWhatNoFixMends) {
     struct Kept {
         const char* name;
