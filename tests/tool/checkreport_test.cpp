@@ -407,6 +407,7 @@ TEST_F(CheckReport, TheHelpAndTheReadmeTellEveryOption) {
         {"--max-warnings", "--max-warnings"},
         {"--warnings-as-errors", "--warnings-as-errors"},
         {"--base", "--base"},
+        {"--fix", "--fix"},
     };
     for (const auto& option : kOptions) {
         EXPECT_NE(help.out.find(std::string("  ") + option.help + " "), std::string::npos)

@@ -76,7 +76,7 @@ TEST(FindingsReport, JsonOfNoFindingsIsAnEmptyArray) {
 
 TEST(FindingsReport, JsonAndSarifTextsAreValidUtf8) {
     const std::vector<tool::Finding> findings = {
-        {1, 2, tool::Severity::Warning, tool::rule::kTextCut, "bad \xC3 byte \xFF", {}}};
+        {1, 2, tool::Severity::Warning, tool::rule::kTextCut, "bad \xC3 byte \xFF", {}, {}}};
     const rapidjson::Document json = Parse(tool::FormatFindingsJson("name\xFE.json", findings));
     EXPECT_EQ(Text(json[0]["file"]), "name\xEF\xBF\xBD.json");
     EXPECT_EQ(Text(json[0]["message"]), "bad \xEF\xBF\xBD byte \xEF\xBF\xBD");
@@ -218,8 +218,8 @@ TEST(FindingsReport, TheSettingsFormatDocumentListsEveryRule) {
 
 TEST(FindingsReport, SummarisesTheFindingsAsText) {
     const std::vector<tool::Finding> findings = {
-        {3, 7, tool::Severity::Error, tool::rule::kJsonSyntax, "first", {"  \"a\": 1,}", 9}},
-        {4, 1, tool::Severity::Warning, tool::rule::kNulByte, "second", {"x", 0}}};
+        {3, 7, tool::Severity::Error, tool::rule::kJsonSyntax, "first", {"  \"a\": 1,}", 9}, {}},
+        {4, 1, tool::Severity::Warning, tool::rule::kNulByte, "second", {"x", 0}, {}}};
     EXPECT_EQ(tool::FormatFindings("f.json", findings),
               "f.json:3:7: error: first [json-syntax]\n"
               "  \"a\": 1,}\n"

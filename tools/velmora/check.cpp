@@ -61,10 +61,14 @@ std::vector<Finding> CheckConfigFileLoaded(const std::string& content, const std
     const TextPosition at = positions.Of(payload->offset);
     for (Finding& finding : inner) {
         finding.source.inPayload = true;
+        const std::string strAt = "in the settings at " + std::to_string(finding.line) + ":" +
+                                  std::to_string(finding.column) + ": ";
+        if (finding.fix) {
+            finding.fix->description = strAt + finding.fix->description;
+        }
         findings.push_back({at.line, at.column, finding.severity, finding.rule,
-                            "in the settings at " + std::to_string(finding.line) + ":" +
-                                std::to_string(finding.column) + ": " + finding.message,
-                            std::move(finding.source)});
+                            strAt + finding.message, std::move(finding.source),
+                            std::move(finding.fix)});
     }
     std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;

@@ -5,6 +5,7 @@
 #define VELMORA_TOOL_CHECK_H
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,17 @@ struct SourceExcerpt {
     bool inPayload = false;  // the line is one of the decrypted settings
 };
 
+// A mechanical mend of a finding, for check --fix: the bytes original, at offset of the checked
+// text (of the decrypted settings, for a finding inside the payload), become replacement. It
+// is applied only where those bytes still stand, so that a text spelled with escapes, which
+// the checker saw decoded, is never mangled.
+struct Fix {
+    std::size_t offset;
+    std::string original;
+    std::string replacement;
+    std::string description;  // what it does, such as "removed the byte-order mark"
+};
+
 struct Finding {
     int line;
     int column;
@@ -31,6 +43,7 @@ struct Finding {
     const char* rule;   // an identifier from Rules()
     std::string message;
     SourceExcerpt source;
+    std::optional<Fix> fix;  // for a slip that check --fix mends
 };
 
 // The excerpt of text around a byte offset of it.

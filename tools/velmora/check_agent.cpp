@@ -104,7 +104,10 @@ void CheckOverride(const std::string& address, const JsonMember& member, Setting
                       "did you mean " + Quote(format::kDisable) +
                           "? (the library switches a link off only for that exact text): the "
                           "library hands " +
-                          Quote(address) + " to the shell as an address");
+                          Quote(address) + " to the shell as an address",
+                      Fix{member.value.offset, "\"" + address + "\"",
+                          "\"" + std::string(format::kDisable) + "\"",
+                          "wrote " + Quote(address) + " as " + Quote(format::kDisable)});
         return;
     }
     if (address.empty()) {

@@ -96,7 +96,8 @@ const JsonNode* CheckConfigFile(const std::string& content, const std::string& v
     const format::ReaderCut& cut = marked.cut;
     if (StartsWithByteOrderMark(content)) {
         findings->Add(rule::kByteOrderMark, 0,
-                      ByteOrderMarkMessage("this file", marked.parseError.message));
+                      ByteOrderMarkMessage("this file", marked.parseError.message),
+                      ByteOrderMarkFix());
     }
     // A Ctrl-Z at the end is an old editor's end-of-file mark; a NUL is never text.
     if (cut.cut && cut.byte == format::kCtrlZ && !IsBlank(content.substr(cut.offset + 1))) {
@@ -113,7 +114,8 @@ const JsonNode* CheckConfigFile(const std::string& content, const std::string& v
             if (LooksLike(member.name, kPayload)) {
                 findings->Add(rule::kPayloadNameLookalike, member.nameOffset,
                               "the library reads only the member " + Quote(kPayload) +
-                                  ", spelled exactly so: it loads no settings");
+                                  ", spelled exactly so: it loads no settings",
+                              LetterCaseFix(member, kPayload));
             }
         }
         return nullptr;

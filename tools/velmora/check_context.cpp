@@ -17,6 +17,14 @@ std::string LibraryText(const std::string& text) {
     return format::TextAsRead(text);
 }
 
+std::optional<Fix> LetterCaseFix(const JsonMember& member, const std::string& name) {
+    if (member.name == name || AsciiLower(member.name) != AsciiLower(name)) {
+        return std::nullopt;
+    }
+    return Fix{member.nameOffset, "\"" + member.name + "\"", "\"" + name + "\"",
+               "renamed " + Quote(member.name) + " to " + Quote(name)};
+}
+
 SettingsCheck::SettingsCheck(const TextPositions& positions, const AgentConfig& config,
                              CheckFindings* findings)
     : m_positions(positions), m_config(config), m_findings(findings) {
@@ -171,14 +179,16 @@ bool SettingsCheck::ReadEntry(const JsonNode& entry, const std::string& valueNam
             continue;
         }
         std::string strHint;
+        std::optional<Fix> fix;
         for (const JsonMember& other : entry.members) {
             if (LooksLike(other.name, name)) {
                 strHint = " (" + Quote(other.name) + " is not " + Quote(name) +
                           ": member names are matched exactly)";
+                fix = fix ? fix : LetterCaseFix(other, name);
             }
         }
         Report(rule::kEntryMemberMissing, entry.offset,
-               "this " + what + " lacks " + Quote(name) + ": the library skips it" + strHint);
+               "this " + what + " lacks " + Quote(name) + ": the library skips it" + strHint, fix);
     }
     return bComplete;
 }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -20,6 +21,10 @@ namespace tool {
 
 // A text as the library uses it: up to its first NUL.
 std::string LibraryText(const std::string& text);
+
+// The fix that renames a member whose name differs from name only in letter case, as its
+// author plainly meant it; none for any other name, or one written with escapes.
+std::optional<Fix> LetterCaseFix(const JsonMember& member, const std::string& name);
 
 // How the library takes a section of the settings: by its name, of one type; what the checker
 // reports when it is missing (no rule where the library misses nothing) or of another type.
@@ -47,8 +52,9 @@ public:
                   CheckFindings* findings);
 
     const AgentConfig& Library() const { return m_config; }
-    void Report(const char* rule, std::size_t offset, std::string message) {
-        m_findings->Add(rule, offset, std::move(message));
+    void Report(const char* rule, std::size_t offset, std::string message,
+                std::optional<Fix> fix = std::nullopt) {
+        m_findings->Add(rule, offset, std::move(message), std::move(fix));
     }
     bool Decided() const { return m_findings->Decided(); }
     // "LINE:COLUMN" of an offset, for messages that point elsewhere.

@@ -7,11 +7,12 @@
 
 namespace tool {
 
-void CheckFindings::Add(const char* rule, std::size_t offset, std::string message) {
+void CheckFindings::Add(const char* rule, std::size_t offset, std::string message,
+                        std::optional<Fix> fix) {
     if (m_depth == CheckDepth::FirstError && (Decided() || SeverityOf(rule) != Severity::Error)) {
         return;
     }
-    m_pending.push_back({offset, rule, std::move(message)});
+    m_pending.push_back({offset, rule, std::move(message), std::move(fix)});
 }
 
 std::vector<Finding> CheckFindings::Locate(const std::string& text,
@@ -22,7 +23,8 @@ std::vector<Finding> CheckFindings::Locate(const std::string& text,
     for (Pending& item : m_pending) {
         const TextPosition position = positions.Of(item.offset);
         findings.push_back({position.line, position.column, SeverityOf(item.rule), item.rule,
-                            std::move(item.message), ExcerptAt(text, item.offset)});
+                            std::move(item.message), ExcerptAt(text, item.offset),
+                            std::move(item.fix)});
     }
     m_pending.clear();
     return findings;

@@ -4,6 +4,7 @@
 #define VELMORA_TOOL_CHECK_FINDINGS_H
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,9 @@ public:
     // An errors-only check keeps the errors alone: its caller asks only whether there is one.
     explicit CheckFindings(CheckDepth depth) : m_depth(depth) {}
 
-    // rule is an identifier from Rules(), whose entry gives the severity.
-    void Add(const char* rule, std::size_t offset, std::string message);
+    // rule is an identifier from Rules(), whose entry gives the severity; fix mends the slip.
+    void Add(const char* rule, std::size_t offset, std::string message,
+             std::optional<Fix> fix = std::nullopt);
     // Whether nothing more can change the answer: an errors-only check has found an error.
     bool Decided() const { return m_depth == CheckDepth::FirstError && !m_pending.empty(); }
     // The findings so far, located in text (of which positions are), each with its excerpt,
@@ -30,6 +32,7 @@ private:
         std::size_t offset;
         const char* rule;
         std::string message;
+        std::optional<Fix> fix;
     };
 
     CheckDepth m_depth;

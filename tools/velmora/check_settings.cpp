@@ -39,7 +39,8 @@ void CheckTopLevelNames(const JsonNode& root, SettingsCheck* check) {
         if (!strLookalike.empty()) {
             check->Report(rule::kMemberNameLookalike, member.nameOffset,
                           "the library ignores the member " + Quote(strName) + "; it reads " +
-                              Quote(strLookalike) + ", spelled exactly so");
+                              Quote(strLookalike) + ", spelled exactly so",
+                          LetterCaseFix(member, strLookalike));
         }
     }
 }
@@ -90,7 +91,21 @@ void CheckUtf8(const std::string& text, std::size_t start, CheckFindings* findin
     }
 }
 
+// The fix of a syntax error that is a comma before `}` or `]`: the comma goes.
+std::optional<Fix> TrailingCommaFix(const std::string& text, std::size_t comma) {
+    const std::size_t next = text.find_first_not_of(" \t\r\n", comma + 1);
+    if (text.compare(comma, 1, ",") != 0 || next == std::string::npos ||
+        (text[next] != '}' && text[next] != ']')) {
+        return std::nullopt;
+    }
+    return Fix{comma, ",", "", std::string("removed the comma before `") + text[next] + "`"};
+}
+
 }  // namespace
+
+Fix ByteOrderMarkFix() {
+    return Fix{0, "\xEF\xBB\xBF", "", "removed the byte-order mark"};
+}
 
 bool IsBlank(const std::string& text) {
     return text.find_first_not_of(" \t\r\n") == std::string::npos;
@@ -115,14 +130,16 @@ void CheckSettingsDocument(const std::string& text, const TextPositions& positio
     }
     std::size_t start = 0;
     if (StartsWithByteOrderMark(strRead)) {
-        findings->Add(rule::kByteOrderMark, 0, ByteOrderMarkMessage("these settings", markError));
+        findings->Add(rule::kByteOrderMark, 0, ByteOrderMarkMessage("these settings", markError),
+                      ByteOrderMarkFix());
         start = kByteOrderMarkSize;
     }
     // RapidJSON ends its reading at a NUL as the library does, and then names the NUL.
     const JsonParseResult parsed = ParseJson(text, start);
     if (!parsed.ok) {
         findings->Add(rule::kJsonSyntax, parsed.errorOffset,
-                      "JSON syntax: " + parsed.errorMessage + " The library loads no settings.");
+                      "JSON syntax: " + parsed.errorMessage + " The library loads no settings.",
+                      TrailingCommaFix(text, parsed.errorOffset));
         return;
     }
     CheckUtf8(strRead, start, findings);

@@ -48,6 +48,8 @@ void CheckComposedLength(const JsonNode& root, SettingsCheck* check);
 // and the message of the finding for a byte-order mark before what names.
 bool IsBlank(const std::string& text);
 std::string ByteOrderMarkMessage(const std::string& what, const std::string& parseError);
+// The fix that removes the byte-order mark at the start of a text.
+Fix ByteOrderMarkFix();
 
 }  // namespace tool
 

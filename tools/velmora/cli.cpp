@@ -185,6 +185,10 @@ int RunCommandLine(int argc, const char* const* argv, Streams streams) {
                     "fail (status 1) on any warning");
     check->add_option("--base", checkOptions.basePath,
                       "the repository root: SARIF locations relative to it (uriBaseId SRCROOT)");
+    check->add_flag("--fix", checkOptions.fix,
+                    "mend the mechanical slips in each file first (a byte-order mark, trailing "
+                    "commas, a member name's letter case, a misspelled \"Disable\"), then report "
+                    "what remains");
     check->footer(
         "Each finding is FILE:LINE:COLUMN: error|warning: message [rule], then its source line\n"
         "and a caret under the column; a finding inside the encrypted payload shows the line of\n"
@@ -194,7 +198,11 @@ int RunCommandLine(int argc, const char* const* argv, Streams streams) {
         "Exit status: 0 when no file has errors (warnings alone do not fail, unless\n"
         "--warnings-as-errors or more of them than --max-warnings), 1 with errors, 2 for bad\n"
         "usage or a file that cannot be read (the other files are still checked and reported;\n"
-        "a SARIF log then tells the failure as a tool execution notification).");
+        "a SARIF log then tells the failure as a tool execution notification).\n"
+        "--fix writes each mended file back as -o writes (keeping its mode), the settings of a\n"
+        "QNConfig.json encrypted again as edit writes them, and prints a line per mend,\n"
+        "FILE:LINE:COLUMN: fixed: what [rule]; a file with any other JSON syntax error is left\n"
+        "as it is. The exit status tells what remains.");
 
     PreviewOptions preview;
     CLI::App* previewCommand = app.add_subcommand(

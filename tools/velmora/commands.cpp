@@ -9,6 +9,7 @@
 #include "crypto/payloadcipher.h"
 #include "files.h"
 #include "findingsreport.h"
+#include "fixes.h"
 #include "hostversion.h"
 #include "jsondocument.h"
 #include "lcidsearch.h"
@@ -364,13 +365,57 @@ bool BaseDirectory(const std::string& path, std::string* base, Streams streams) 
     return true;
 }
 
+namespace {
+
+// Mends the slips of the file at path whose findings reported accepts and writes it back as -o
+// writes, keeping its mode; a line for each mend goes to *mended, and *content becomes the
+// mended file. False, after saying why, when the mended file cannot be written.
+bool FixCheckedFile(const std::string& path, const std::function<bool(const Finding&)>& reported,
+                    std::string* content, std::string* mended, Streams streams) {
+    FixedFile fixed = FixFile(*content, reported);
+    if (fixed.syntaxLeft) {
+        streams.err << "velmora: " << path
+                    << ": a JSON syntax error that --fix does not mend: the file is left as it "
+                       "is\n";
+        return true;
+    }
+    if (fixed.mended.empty()) {
+        return true;
+    }
+    std::string strError;
+    if (!WriteOutputFile(path, fixed.content, &strError)) {
+        streams.err << "velmora: " << strError << "; " << path << " is unchanged\n";
+        return false;
+    }
+    for (const Finding& finding : fixed.mended) {
+        *mended += TerminalSafe(path) + ":" + std::to_string(finding.line) + ":" +
+                   std::to_string(finding.column) +
+                   ": fixed: " + TerminalSafe(finding.fix->description) + " [" + finding.rule +
+                   "]\n";
+    }
+    *content = std::move(fixed.content);
+    return true;
+}
+
+}  // namespace
+
 int RunCheck(const CheckOptions& options, Streams streams) {
     std::vector<bool> disabled;
     if (!DisabledRules(options.disabled, &disabled, streams)) {
         return kExitUsage;
     }
+    if (options.fix &&
+        std::find(options.paths.begin(), options.paths.end(), "-") != options.paths.end()) {
+        streams.err << "velmora: check: --fix mends files in place, and standard input (-) is "
+                       "none\n";
+        return kExitUsage;
+    }
     // Every finding is a warning or an error: --severity note reports them all.
     const bool bErrorsOnly = options.severity == "error";
+    const auto reported = [&](const Finding& finding) {
+        return !disabled[RuleIndex(finding.rule)] &&
+               (!bErrorsOnly || finding.severity == Severity::Error);
+    };
     std::string strBase;
     if (!options.basePath.empty() && !BaseDirectory(options.basePath, &strBase, streams)) {
         return kExitUsage;
@@ -392,22 +437,29 @@ int RunCheck(const CheckOptions& options, Streams streams) {
             bUnreadable = true;
             continue;
         }
+        std::string strMended;
+        if (options.fix && !FixCheckedFile(path, reported, &content.content, &strMended, streams)) {
+            bUnreadable = true;
+        }
         FileFindings file{path, FileUri(path), false, {}};
         if (!strBase.empty()) {
             file.underBase = UriUnderBase(path, strBase, &file.uri);
         }
         std::size_t nHidden = 0;
         for (Finding& finding : CheckFile(content.content).findings) {
-            if (disabled[RuleIndex(finding.rule)] ||
-                (bErrorsOnly && finding.severity != Severity::Error)) {
+            if (!reported(finding)) {
                 ++nHidden;
                 continue;
             }
             (finding.severity == Severity::Error ? nErrors : nWarnings) += 1;
             file.findings.push_back(std::move(finding));
         }
+        // What was mended comes before what remains; beside a JSON or SARIF report it goes to
+        // standard error, so that the report stays one document.
         if (options.format == "text") {
-            strText += FormatFindings(path, file.findings, {options.colour, nHidden});
+            strText += strMended + FormatFindings(path, file.findings, {options.colour, nHidden});
+        } else {
+            streams.err << strMended;
         }
         run.files.push_back(std::move(file));
     }

@@ -47,6 +47,7 @@ struct CheckOptions {
     std::vector<std::string> disabled;  // rule identifiers, each also a comma list of them
     std::string severity = "note";      // the least severity reported: error, warning or note
     std::string basePath;               // SARIF locations relative to it, when not empty
+    bool fix = false;  // mend the slips that have a fix in each file, then report what remains
 };
 
 // Checks every file and reports the findings of all: status 0 without errors (and without

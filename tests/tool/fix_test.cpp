@@ -1,0 +1,245 @@
+// velmora check --fix: each mechanical slip mended to the text its author meant, which the
+// library then loads; a second run changes nothing; what no fix mends stays as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "check.h"
+#include "commands.h"
+#include "loadedfile.h"
+#include "runtool.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tool::CheckFile;
+using tool::DocumentKind;
+using tool::EncryptedConfig;
+using tool::Finding;
+using tool::LoadedFile;
+using tool::LoadFile;
+using tooltest::Outcome;
+using tooltest::Velmora;
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+// A sound settings document; each case writes it with slips in.
+const std::string kSound =
+    "{\n"
+    "  \"Domain\": \"https://www.example.com\",\n"
+    "  \"ProdutctIds\": {\"English\": 1001, \"German\": 1002},\n"
+    "  \"HomeForShow\": {\"Base\": \"https://www.example.com/start\"},\n"
+    "  \"Customs\": [{\"key\": \"Shop\", \"Parameter\": \"a=shop\"}],\n"
+    "  \"Agent\": {\"German\": [{\"key\": \"Buy\", \"address\": \"Disable\"}]}\n"
+    "}\n";
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t pos = text.find(from);
+    EXPECT_NE(pos, std::string::npos) << from;
+    return pos == std::string::npos ? text : text.replace(pos, from.size(), to);
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::size_t CountOf(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+class CheckFix : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() /
+                ("velmora_fix_test_" + std::to_string(std::random_device{}()));
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override {
+        std::error_code error;
+        fs::remove_all(m_dir, error);
+    }
+    std::string Write(const std::string& name, const std::string& content) {
+        const fs::path path = m_dir / name;
+        std::ofstream(path, std::ios::binary) << content;
+        return path.u8string();
+    }
+    fs::path m_dir;
+};
+
+struct SlipCase {
+    const char* name;
+    std::string written;             // the document with its slips
+    std::vector<const char*> rules;  // one for each mend, in the order of the lines printed
+};
+
+std::vector<SlipCase> SlipCases() {
+    return {
+        {"byte-order mark", kBom + kSound, {"byte-order-mark"}},
+        {"trailing commas",
+         Replaced(Replaced(kSound, "1002}", "1002,}"), "\"a=shop\"}]", "\"a=shop\"},]"),
+         {"json-syntax", "json-syntax"}},
+        {"member letter case",
+         Replaced(Replaced(kSound, "\"Domain\"", "\"domain\""), "\"Customs\"", "\"CUSTOMS\""),
+         {"member-name-lookalike", "member-name-lookalike"}},
+        {"entry member letter case",
+         Replaced(kSound, "\"Parameter\"", "\"parameter\""),
+         {"entry-member-missing"}},
+        {"Disabled", Replaced(kSound, "\"Disable\"", "\"Disabled\""), {"switch-off-misspelled"}},
+        {"DISABLED", Replaced(kSound, "\"Disable\"", "\"DISABLED\""), {"switch-off-misspelled"}},
+        {"Disable and a blank",
+         Replaced(kSound, "\"Disable\"", "\"Disable \""),
+         {"switch-off-misspelled"}},
+        {"every slip at once",
+         kBom + Replaced(Replaced(Replaced(kSound, "\"Disable\"", "\"disable\""), "\"HomeForShow\"",
+                                  "\"homeForShow\""),
+                         "1002}", "1002,}"),
+         {"byte-order-mark", "json-syntax", "member-name-lookalike", "switch-off-misspelled"}},
+    };
+}
+
+TEST_F(CheckFix, MendsEachSlipToTheSoundDocument) {
+    for (const SlipCase& slip : SlipCases()) {
+        SCOPED_TRACE(slip.name);
+        const std::string strPath = Write("settings.json", slip.written);
+        const Outcome fixed = Velmora({"check", "--fix", "--color", "never", strPath});
+        EXPECT_EQ(fixed.status, 0) << fixed.out << fixed.err;
+        EXPECT_EQ(ReadFile(strPath), kSound);
+        EXPECT_TRUE(LoadFile(ReadFile(strPath)).report.Stored());
+        EXPECT_EQ(CountOf(fixed.out, ": fixed: "), slip.rules.size()) << fixed.out;
+        std::size_t at = 0;
+        for (const char* rule : slip.rules) {
+            at = fixed.out.find(std::string("[") + rule + "]\n", at);
+            EXPECT_NE(at, std::string::npos) << rule << " in " << fixed.out;
+        }
+        EXPECT_NE(fixed.out.find(strPath + ": no findings"), std::string::npos) << fixed.out;
+        const Outcome again = Velmora({"check", "--fix", "--color", "never", strPath});
+        EXPECT_EQ(again.out, strPath + ": no findings\n");
+        EXPECT_EQ(ReadFile(strPath), kSound);
+    }
+}
+
+TEST_F(CheckFix, MendsTheSettingsInsideAnEncryptedFile) {
+    const std::string strSlips =
+        Replaced(Replaced(kSound, "\"Disable\"", "\"DISABLE\""), "1002}", "1002,}");
+    const std::string strPath = Write("QNConfig.json", kBom + EncryptedConfig(kBom + strSlips));
+    const Outcome fixed = Velmora({"check", "--fix", "--color", "never", strPath});
+    EXPECT_EQ(fixed.status, 0) << fixed.out << fixed.err;
+    // The outer mark and the settings' mark, comma and word.
+    EXPECT_EQ(CountOf(fixed.out, ": fixed: "), 4u) << fixed.out;
+    EXPECT_EQ(CountOf(fixed.out, ": fixed: in the settings at "), 3u) << fixed.out;
+    const std::string strWritten = ReadFile(strPath);
+    EXPECT_EQ(strWritten, EncryptedConfig(kSound));
+    const LoadedFile file = LoadFile(strWritten);
+    EXPECT_EQ(file.kind, DocumentKind::ConfigFile);
+    EXPECT_TRUE(file.report.Stored());
+    EXPECT_EQ(file.report.settings, kSound);
+    const Outcome again = Velmora({"check", "--fix", strPath});
+    EXPECT_EQ(CountOf(again.out, ": fixed: "), 0u) << again.out;
+    EXPECT_EQ(ReadFile(strPath), strWritten);
+}
+
+// The settings' slip is written with an escape, which no fix touches: the outer mark still goes.
+TEST_F(CheckFix, MendsTheOuterTextWhenTheSettingsKeepTheirSlip) {
+    const std::string strConfig =
+        EncryptedConfig(Replaced(kSound, "\"Disable\"", "\"\\u0044ISABLE\""));
+    const std::string strPath = Write("QNConfig.json", kBom + strConfig);
+    const Outcome fixed = Velmora({"check", "--fix", "--color", "never", strPath});
+    EXPECT_EQ(fixed.status, 1) << fixed.out << fixed.err;
+    EXPECT_EQ(CountOf(fixed.out, ": fixed: removed the byte-order mark [byte-order-mark]"), 1u)
+        << fixed.out;
+    EXPECT_EQ(CountOf(fixed.out, "[switch-off-misspelled]"), 1u) << fixed.out;
+    EXPECT_EQ(ReadFile(strPath), strConfig);
+}
+
+TEST_F(CheckFix, LeavesWhatNoFixMends) {
+    struct Kept {
+        const char* name;
+        std::string written;
+        bool syntax;  // the file is said to be left as it is
+    };
+    const std::vector<Kept> cases = {
+        {"a missing comma behind fixable slips",
+         kBom + Replaced(Replaced(kSound, "1002}", "1002,}"), "\"Agent\"", "\"Agent\" {"), true},
+        {"a single-quoted string", Replaced(kSound, "\"Base\"", "'Base'"), true},
+        {"a name written with an escape", Replaced(kSound, "\"Domain\"", "\"\\u0064omain\""),
+         false},
+        {"a word written with an escape", Replaced(kSound, "\"Disable\"", "\"\\u0044isabled\""),
+         false},
+        {"a name unlike in more than letter case",
+         Replaced(kSound, "\"ProdutctIds\"", "\"ProductIds\""), false},
+    };
+    for (const Kept& kept : cases) {
+        SCOPED_TRACE(kept.name);
+        const std::string strPath = Write("settings.json", kept.written);
+        const Outcome plain = Velmora({"check", "--color", "never", strPath});
+        const Outcome fixed = Velmora({"check", "--fix", "--color", "never", strPath});
+        EXPECT_EQ(ReadFile(strPath), kept.written);
+        EXPECT_EQ(fixed.out, plain.out);
+        EXPECT_EQ(fixed.status, plain.status);
+        EXPECT_EQ(fixed.err.find("left as it is") != std::string::npos, kept.syntax) << fixed.err;
+    }
+}
+
+TEST_F(CheckFix, TheExitStatusTellsWhatRemains) {
+    // A product id that is no integer stays an error after the name is mended.
+    const std::string strPath =
+        Write("settings.json",
+              Replaced(Replaced(kSound, "\"Domain\"", "\"domain\""), "1002}", "1002.5}"));
+    EXPECT_EQ(Velmora({"check", "--fix", strPath}).status, 1);
+    const std::string strMended =
+        Write("mended.json", Replaced(kSound, "\"HomeForShow\"", "\"homeforshow\""));
+    const Outcome json = Velmora({"check", "--fix", "--format", "json", strMended});
+    EXPECT_EQ(json.status, 0);
+    EXPECT_EQ(json.out, "[]\n");
+    EXPECT_NE(json.err.find(": fixed: "), std::string::npos) << json.err;
+    EXPECT_EQ(ReadFile(strMended), kSound);
+}
+
+TEST_F(CheckFix, DisabledRulesAreNotMended) {
+    const std::string strWritten = Replaced(kSound, "\"Disable\"", "\"Disabled\"");
+    const std::string strPath = Write("settings.json", strWritten);
+    const Outcome fixed =
+        Velmora({"check", "--fix", "--disable", "switch-off-misspelled", strPath});
+    EXPECT_EQ(ReadFile(strPath), strWritten);
+    EXPECT_EQ(CountOf(fixed.out, ": fixed: "), 0u) << fixed.out;
+}
+
+TEST_F(CheckFix, RefusesStandardInput) {
+    const Outcome outcome = Velmora({"check", "--fix", "-"});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_NE(outcome.err.find("standard input"), std::string::npos) << outcome.err;
+}
+
+TEST_F(CheckFix, HelpNamesFix) {
+    EXPECT_NE(Velmora({"check", "--help"}).out.find("--fix"), std::string::npos);
+}
+
+// Every fixture that shows a slip: once mended, check finds none of the slips that have a fix.
+TEST_F(CheckFix, MendedFixturesPassWithoutTheMendedFindings) {
+    for (const char* name : {"bom.json", "config_bom.json", "config_misspelled.json",
+                             "disable_case.json", "lookalike_member.json", "syntax.json"}) {
+        SCOPED_TRACE(name);
+        const std::string strPath = Write(name, ReadFile(fs::path(VELMORA_TOOL_FIXTURES) / name));
+        const Outcome fixed = Velmora({"check", "--fix", strPath});
+        EXPECT_GT(CountOf(fixed.out, ": fixed: "), 0u) << fixed.out;
+        const std::string strMended = ReadFile(strPath);
+        for (const Finding& finding : CheckFile(strMended).findings) {
+            EXPECT_FALSE(finding.fix) << finding.rule << ": " << finding.message;
+        }
+        const Outcome again = Velmora({"check", "--fix", strPath});
+        EXPECT_EQ(CountOf(again.out, ": fixed: "), 0u) << again.out;
+        EXPECT_EQ(ReadFile(strPath), strMended);
+    }
+}
+
+}  // namespace

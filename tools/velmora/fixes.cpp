@@ -1,0 +1,96 @@
+#include "fixes.h"
+
+#include <algorithm>
+
+#include "commands.h"
+#include "loadedfile.h"
+#include "rules.h"
+
+namespace tool {
+namespace {
+
+bool StandsIn(const Fix& fix, const std::string& text) {
+    return text.compare(fix.offset, fix.original.size(), fix.original) == 0;
+}
+
+// The settings text that the findings inside the payload of a configuration file locate in.
+std::string PayloadSettings(const std::string& content) {
+    const LoadedFile file = LoadFile(content);
+    return file.unmarked ? file.unmarked->report.settings : file.report.settings;
+}
+
+bool HasSyntaxError(const std::vector<Finding>& findings) {
+    return std::any_of(findings.begin(), findings.end(), [](const Finding& finding) {
+        return std::string(finding.rule) == rule::kJsonSyntax;
+    });
+}
+
+}  // namespace
+
+std::vector<const Finding*> ApplyFixes(const std::vector<const Finding*>& findings,
+                                       std::string* text) {
+    std::vector<const Finding*> sorted = findings;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Finding* a, const Finding* b) {
+        return a->fix->offset < b->fix->offset;
+    });
+    std::vector<const Finding*> applied;
+    std::size_t end = 0;  // of the last fix taken
+    for (const Finding* finding : sorted) {
+        const Fix& fix = *finding->fix;
+        if ((applied.empty() || fix.offset >= end) && StandsIn(fix, *text)) {
+            applied.push_back(finding);
+            end = fix.offset + fix.original.size();
+        }
+    }
+    for (auto it = applied.rbegin(); it != applied.rend(); ++it) {
+        const Fix& fix = *(*it)->fix;
+        text->replace(fix.offset, fix.original.size(), fix.replacement);
+    }
+    return applied;
+}
+
+FixedFile FixFile(const std::string& content, const std::function<bool(const Finding&)>& wanted) {
+    FixedFile fixed{content, {}, false};
+    // Every round mends at least one finding for good; the bound only guards against a fix
+    // that would bring its own finding back.
+    for (std::size_t nRound = 0; nRound <= content.size(); ++nRound) {
+        const CheckResult result = CheckFile(fixed.content);
+        std::vector<const Finding*> outer;
+        std::vector<const Finding*> inner;
+        for (const Finding& finding : result.findings) {
+            if (finding.fix && wanted(finding)) {
+                (finding.source.inPayload ? inner : outer).push_back(&finding);
+            }
+        }
+        std::vector<const Finding*> applied;
+        if (!inner.empty()) {
+            // The file is written anew around the mended settings, as edit writes it, which
+            // mends the fixes of the outer text (its byte-order mark) with them.
+            std::string strSettings = PayloadSettings(fixed.content);
+            applied = ApplyFixes(inner, &strSettings);
+            const std::string strConfig =
+                applied.empty() ? std::string() : EncryptedConfig(strSettings);
+            if (strConfig.empty()) {
+                applied.clear();
+            } else {
+                fixed.content = strConfig;
+                applied.insert(applied.begin(), outer.begin(), outer.end());
+            }
+        }
+        if (applied.empty()) {
+            applied = ApplyFixes(outer, &fixed.content);
+        }
+        if (applied.empty()) {
+            break;
+        }
+        for (const Finding* finding : applied) {
+            fixed.mended.push_back(*finding);
+        }
+    }
+    if (HasSyntaxError(CheckFile(fixed.content).findings)) {
+        return {content, {}, true};
+    }
+    return fixed;
+}
+
+}  // namespace tool
