@@ -9,6 +9,7 @@
 #include "commands.h"
 #include "diff.h"
 #include "edit.h"
+#include "files.h"
 #include "jsondocument.h"
 #include "terminal.h"
 #include "textmatch.h"
@@ -298,6 +299,7 @@ int RunCommandLine(int argc, const char* const* argv, Streams streams) {
         return kExitUsage;
     }
     preview.hasCustom = previewCommand->count("--custom") > 0;
+    const StandardInputOnce standardInput;
     open.hasCustom = openCommand->count("--custom") > 0;
 
     if (*encrypt) {
@@ -310,11 +312,17 @@ int RunCommandLine(int argc, const char* const* argv, Streams streams) {
         const char* szNoColour = std::getenv("NO_COLOR");
         checkOptions.colour =
             strColour == "always" ||
-            (strColour == "auto" && checkOptions.outputPath.empty() &&
+            (strColour == "auto" &&
+             (checkOptions.outputPath.empty() || IsStandardStream(checkOptions.outputPath)) &&
              (szNoColour == nullptr || *szNoColour == '\0') && StandardOutputTakesColour());
         return RunCheck(checkOptions, streams);
     }
     if (*edit) {
+        if (IsStandardStream(strInput)) {
+            streams.err << "velmora: edit: CONFIG \"-\": standard input cannot be changed in "
+                           "place (a file named - is ./-)\n";
+            return kExitUsage;
+        }
         return RunEdit(strInput, bForce, streams);
     }
     if (*previewCommand) {

@@ -21,7 +21,7 @@ struct Streams {
     std::ostream& err;
 };
 
-// An empty output path means standard output.
+// An empty output path, or "-", means standard output; an input path "-", standard input.
 // Writes the output, made as it is written, to the output file, or to standard output when
 // there is none; the exit status.
 int EmitWritten(const std::string& outputPath, const std::function<void(std::ostream&)>& write,

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <optional>
 
 #include "commands.h"
 
@@ -17,9 +18,43 @@ FileContent Refuse(const std::string& path, const std::string& reason) {
     return {false, std::string(), path + ": " + reason};
 }
 
+// What standard input gave while a StandardInputOnce is held; null when none is.
+std::optional<FileContent>* g_pStandardInput = nullptr;
+
+FileContent ReadStandardInputText() {
+    std::string strContent;
+    const std::string strProblem = ReadStandardInput(kMaxInputSize, &strContent);
+    if (!strProblem.empty()) {
+        return Refuse("standard input", strProblem);
+    }
+    return {true, std::move(strContent), std::string()};
+}
+
 }  // namespace
 
+bool IsStandardStream(const std::string& path) {
+    return path == kStandardStream;
+}
+
+StandardInputOnce::StandardInputOnce() {
+    g_pStandardInput = new std::optional<FileContent>();
+}
+
+StandardInputOnce::~StandardInputOnce() {
+    delete g_pStandardInput;
+    g_pStandardInput = nullptr;
+}
+
 FileContent ReadTextFile(const std::string& path) {
+    if (IsStandardStream(path)) {
+        if (g_pStandardInput == nullptr) {
+            return ReadStandardInputText();
+        }
+        if (!g_pStandardInput->has_value()) {
+            *g_pStandardInput = ReadStandardInputText();
+        }
+        return **g_pStandardInput;
+    }
     std::string strContent;
     const std::string strProblem = ReadRegularFile(path, kMaxInputSize, &strContent);
     if (!strProblem.empty()) {
