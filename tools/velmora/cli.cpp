@@ -1,6 +1,7 @@
 #include "cli.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -97,6 +98,72 @@ bool ReportUnknownName(const CLI::App& app, int argc, const char* const* argv, s
     return false;
 }
 
+// The command whose arguments the parser read: the first argument when it names one.
+const CLI::App* ParsedCommand(const CLI::App& app, int argc, const char* const* argv) {
+    if (argc < 2 || LooksLikeOption(argv[1])) {
+        return nullptr;
+    }
+    for (const CLI::App* command : app.get_subcommands({})) {
+        if (command->get_name() == argv[1]) {
+            return command;
+        }
+    }
+    return nullptr;
+}
+
+// The parser's complaint as one line that, as every complaint of the tool, starts with the
+// tool's name (and the command's), and says where the usage is told.
+std::string UsageComplaint(const CLI::App& app, int argc, const char* const* argv,
+                           const CLI::ParseError& error) {
+    const CLI::App* command = ParsedCommand(app, argc, argv);
+    if (command == nullptr && dynamic_cast<const CLI::RequiredError*>(&error) != nullptr &&
+        argc < 2) {
+        return "velmora: a command is required; velmora help lists them";
+    }
+    std::string strWhat = error.what();
+    // "The following argument was not expected" reads on after the prefix in lower case; names
+    // such as FILE or --lcid keep their case.
+    if (strWhat.size() > 1 && std::isupper(static_cast<unsigned char>(strWhat[0])) &&
+        std::islower(static_cast<unsigned char>(strWhat[1]))) {
+        strWhat[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(strWhat[0])));
+    }
+    const std::string strCommand = command == nullptr ? std::string() : command->get_name();
+    return "velmora: " + (strCommand.empty() ? std::string() : strCommand + ": ") + strWhat +
+           "; velmora help" + (strCommand.empty() ? std::string() : " " + strCommand) +
+           " tells the usage";
+}
+
+// A count of 0 or more, said in words rather than as a range up to the largest double.
+CLI::Validator WarningCount() {
+    return CLI::Validator(
+        [](const std::string& text) {
+            return !text.empty() && text.size() <= 9 &&
+                           text.find_first_not_of("0123456789") == std::string::npos
+                       ? std::string()
+                       : Quote(text) + " is no count of warnings (a whole number, 0 or more)";
+        },
+        "COUNT");
+}
+
+// velmora help [COMMAND] prints what velmora [COMMAND] --help prints: the very same parse.
+int RunHelp(const CLI::App& app, const std::string& topic, Streams streams) {
+    std::vector<std::string> commands;
+    for (const CLI::App* command : app.get_subcommands({})) {
+        commands.push_back(command->get_name());
+    }
+    if (!topic.empty() && std::find(commands.begin(), commands.end(), topic) == commands.end()) {
+        streams.err << "velmora: help: no command is called " << Quote(topic)
+                    << Suggestion(topic, commands) << "\n";
+        return kExitUsage;
+    }
+    std::vector<const char*> arguments = {"velmora"};
+    if (!topic.empty()) {
+        arguments.push_back(topic.c_str());
+    }
+    arguments.push_back("--help");
+    return RunCommandLine(static_cast<int>(arguments.size()), arguments.data(), streams);
+}
+
 void AddPreviewSelection(CLI::App* command, PreviewOptions* options, bool required) {
     CLI::Option* lcid =
         command->add_option("--lcid", options->lcid, "the host's LCID, such as 0x0407 or 1031");
@@ -181,7 +248,7 @@ int RunCommandLine(int argc, const char* const* argv, Streams streams) {
     check
         ->add_option("--max-warnings", checkOptions.maxWarnings,
                      "fail (status 1) with more warnings than this")
-        ->check(CLI::NonNegativeNumber);
+        ->check(WarningCount());
     check->add_flag("--warnings-as-errors", checkOptions.warningsAsErrors,
                     "fail (status 1) on any warning");
     check->add_option("--base", checkOptions.basePath,
@@ -269,16 +336,26 @@ int RunCommandLine(int argc, const char* const* argv, Streams streams) {
                      "word in any letter case, such as Chinese")
         ->excludes("--lcid");
 
+    std::string strHelpTopic;
+    CLI::App* help = app.add_subcommand("help", "Prints the usage of the tool or of a command");
+    help->add_option("COMMAND", strHelpTopic, "the command to tell the usage of");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         // Help and the version are a success; every other complaint about the command line is
         // bad usage.
-        if (error.get_exit_code() != 0 && ReportUnknownName(app, argc, argv, streams.err)) {
-            return kExitUsage;
+        if (error.get_exit_code() == 0) {
+            app.exit(error, streams.out, streams.err);
+            return kExitSuccess;
         }
-        const int iStatus = app.exit(error, streams.out, streams.err);
-        return iStatus == 0 ? kExitSuccess : kExitUsage;
+        if (!ReportUnknownName(app, argc, argv, streams.err)) {
+            streams.err << UsageComplaint(app, argc, argv, error) << "\n";
+        }
+        return kExitUsage;
+    }
+    if (*help) {
+        return RunHelp(app, strHelpTopic, streams);
     }
     // An empty -o would otherwise mean standard output without a word.
     for (CLI::App* command : {encrypt, decrypt, check, previewCommand, diffCommand}) {
