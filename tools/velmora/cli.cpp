@@ -224,6 +224,15 @@ int RunCommandLine(int argc, const char* const* argv, Streams streams) {
     decrypt->add_option("-o,--output", strOutput, "the settings file to write (else stdout)");
     decrypt->footer(strOutputFooter);
 
+    CLI::App* view = app.add_subcommand(
+        "view", "Prints the settings of a QNConfig.json, or a settings document as it is");
+    view->add_option("FILE", strInput, "a QNConfig.json or a settings document")->required();
+    view->footer(
+        "Nothing is written but standard output: no temporary file holds the settings. As git's\n"
+        "textconv, it shows what a commit changes in an encrypted file:\n"
+        "  git config diff.velmora.textconv \"velmora view\"\n"
+        "  echo 'QNConfig.json diff=velmora' >> .gitattributes");
+
     CheckOptions checkOptions;
     std::string strColour = "auto";
     CLI::App* check = app.add_subcommand(
@@ -384,6 +393,9 @@ int RunCommandLine(int argc, const char* const* argv, Streams streams) {
     }
     if (*decrypt) {
         return RunDecrypt(strInput, strOutput, streams);
+    }
+    if (*view) {
+        return RunView(strInput, streams);
     }
     if (*check) {
         const char* szNoColour = std::getenv("NO_COLOR");

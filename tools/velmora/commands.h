@@ -30,6 +30,9 @@ int EmitWritten(const std::string& outputPath, const std::function<void(std::ost
 int RunEncrypt(const std::string& settingsPath, const std::string& outputPath, bool force,
                Streams streams);
 int RunDecrypt(const std::string& configPath, const std::string& outputPath, Streams streams);
+// The settings of a QNConfig.json (as decrypt writes them) or a plain settings document (as
+// it is) on standard output, never in a file.
+int RunView(const std::string& path, Streams streams);
 
 // The QNConfig.json text that holds the settings encrypted; empty when they cannot be.
 std::string EncryptedConfig(const std::string& settings);
