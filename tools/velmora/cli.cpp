@@ -224,6 +224,26 @@ int RunCommandLine(int argc, const char* const* argv, Streams streams) {
     decrypt->add_option("-o,--output", strOutput, "the settings file to write (else stdout)");
     decrypt->footer(strOutputFooter);
 
+    bool bEncrypt = false;
+    CLI::App* init = app.add_subcommand(
+        "init", "Writes starting settings that name every member, for velmora check to pass");
+    init->add_option("FILE", strOutput, "the file to write (else stdout)");
+    init->add_flag("--encrypt", bEncrypt, "write a QNConfig.json that holds them encrypted");
+    init->add_flag("--force", bForce, "replace FILE when it exists");
+    init->footer(
+        "The members, each with an example value:\n"
+        "  Domain       the start of every composed address (required)\n"
+        "  ProdutctIds  language -> product id, spelled so; 0 or missing means none, and\n"
+        "               SetLanguage refuses a language without one\n"
+        "  HomeForShow  language or \"Base\" (every other language) -> the start page\n"
+        "               (required)\n"
+        "  Customs      custom links: {\"key\": name, \"Parameter\": its action parameter}\n"
+        "  Agent        language or \"Base\" -> overrides {\"key\": link key or custom name,\n"
+        "               \"address\": a full https:// address, or exactly Disable for none}\n"
+        "Language names are the English ones Windows reports (velmora languages lists them);\n"
+        "the support page's key is SUpport. FILE is never replaced without --force; a new\n"
+        "FILE is mode 600, as the settings it will hold are a secret.");
+
     CLI::App* view = app.add_subcommand(
         "view", "Prints the settings of a QNConfig.json, or a settings document as it is");
     view->add_option("FILE", strInput, "a QNConfig.json or a settings document")->required();
@@ -393,6 +413,9 @@ int RunCommandLine(int argc, const char* const* argv, Streams streams) {
     }
     if (*decrypt) {
         return RunDecrypt(strInput, strOutput, streams);
+    }
+    if (*init) {
+        return RunInit(strOutput, bEncrypt, bForce, streams);
     }
     if (*view) {
         return RunView(strInput, streams);

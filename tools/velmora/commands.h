@@ -30,6 +30,12 @@ int EmitWritten(const std::string& outputPath, const std::function<void(std::ost
 int RunEncrypt(const std::string& settingsPath, const std::string& outputPath, bool force,
                Streams streams);
 int RunDecrypt(const std::string& configPath, const std::string& outputPath, Streams streams);
+// The starting settings that init writes: every member of the format, passing check.
+std::string StartingSettings();
+// Writes them to outputPath (standard output when empty or "-"), as a QNConfig.json when
+// encrypt; an existing file is replaced only when force.
+int RunInit(const std::string& outputPath, bool encrypt, bool force, Streams streams);
+
 // The settings of a QNConfig.json (as decrypt writes them) or a plain settings document (as
 // it is) on standard output, never in a file.
 int RunView(const std::string& path, Streams streams);
