@@ -67,8 +67,9 @@ TEST(Init, NamesEveryMemberAndExplainsIt) {
                                "\"Forum\"", "\"Disable\"", "\"SUpport\""}) {
         EXPECT_NE(strSettings.find(member), std::string::npos) << member;
     }
-    for (const char* member :
-         {"Domain", "ProdutctIds", "HomeForShow", "Customs", "Agent", "Disable", "Base"}) {
+    // The help explains each member on a line of its own.
+    for (const char* member : {"\n  Domain ", "\n  ProdutctIds ", "\n  HomeForShow ",
+                               "\n  Customs ", "\n  Agent ", "Disable", "\"Base\""}) {
         EXPECT_NE(strHelp.find(member), std::string::npos) << member;
     }
 }
