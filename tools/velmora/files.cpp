@@ -18,8 +18,9 @@ FileContent Refuse(const std::string& path, const std::string& reason) {
     return {false, std::string(), path + ": " + reason};
 }
 
-// What standard input gave while a StandardInputOnce is held; null when none is.
-std::optional<FileContent>* g_pStandardInput = nullptr;
+// What standard input gave, kept while a StandardInputOnce is held.
+bool g_bStandardInputHeld = false;
+std::optional<FileContent> g_standardInput;
 
 FileContent ReadStandardInputText() {
     std::string strContent;
@@ -37,23 +38,23 @@ bool IsStandardStream(const std::string& path) {
 }
 
 StandardInputOnce::StandardInputOnce() {
-    g_pStandardInput = new std::optional<FileContent>();
+    g_bStandardInputHeld = true;
 }
 
 StandardInputOnce::~StandardInputOnce() {
-    delete g_pStandardInput;
-    g_pStandardInput = nullptr;
+    g_bStandardInputHeld = false;
+    g_standardInput.reset();
 }
 
 FileContent ReadTextFile(const std::string& path) {
     if (IsStandardStream(path)) {
-        if (g_pStandardInput == nullptr) {
+        if (!g_bStandardInputHeld) {
             return ReadStandardInputText();
         }
-        if (!g_pStandardInput->has_value()) {
-            *g_pStandardInput = ReadStandardInputText();
+        if (!g_standardInput) {
+            g_standardInput = ReadStandardInputText();
         }
-        return **g_pStandardInput;
+        return *g_standardInput;
     }
     std::string strContent;
     const std::string strProblem = ReadRegularFile(path, kMaxInputSize, &strContent);
