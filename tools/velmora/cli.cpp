@@ -1,6 +1,7 @@
 #include "cli.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "commands.h"
 #include "diff.h"
 #include "edit.h"
+#include "files.h"
 #include "jsondocument.h"
 #include "terminal.h"
 #include "textmatch.h"
@@ -96,6 +98,72 @@ bool ReportUnknownName(const CLI::App& app, int argc, const char* const* argv, s
     return false;
 }
 
+// The command whose arguments the parser read: the first argument when it names one.
+const CLI::App* ParsedCommand(const CLI::App& app, int argc, const char* const* argv) {
+    if (argc < 2 || LooksLikeOption(argv[1])) {
+        return nullptr;
+    }
+    for (const CLI::App* command : app.get_subcommands({})) {
+        if (command->get_name() == argv[1]) {
+            return command;
+        }
+    }
+    return nullptr;
+}
+
+// The parser's complaint as one line that, as every complaint of the tool, starts with the
+// tool's name (and the command's), and says where the usage is told.
+std::string UsageComplaint(const CLI::App& app, int argc, const char* const* argv,
+                           const CLI::ParseError& error) {
+    const CLI::App* command = ParsedCommand(app, argc, argv);
+    if (command == nullptr && dynamic_cast<const CLI::RequiredError*>(&error) != nullptr &&
+        argc < 2) {
+        return "velmora: a command is required; velmora help lists them";
+    }
+    std::string strWhat = error.what();
+    // "The following argument was not expected" reads on after the prefix in lower case; names
+    // such as FILE or --lcid keep their case.
+    if (strWhat.size() > 1 && std::isupper(static_cast<unsigned char>(strWhat[0])) &&
+        std::islower(static_cast<unsigned char>(strWhat[1]))) {
+        strWhat[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(strWhat[0])));
+    }
+    const std::string strCommand = command == nullptr ? std::string() : command->get_name();
+    return "velmora: " + (strCommand.empty() ? std::string() : strCommand + ": ") + strWhat +
+           "; velmora help" + (strCommand.empty() ? std::string() : " " + strCommand) +
+           " tells the usage";
+}
+
+// A count of 0 or more, said in words rather than as a range up to the largest double.
+CLI::Validator WarningCount() {
+    return CLI::Validator(
+        [](const std::string& text) {
+            return !text.empty() && text.size() <= 9 &&
+                           text.find_first_not_of("0123456789") == std::string::npos
+                       ? std::string()
+                       : Quote(text) + " is no count of warnings (a whole number, 0 or more)";
+        },
+        "COUNT");
+}
+
+// velmora help [COMMAND] prints what velmora [COMMAND] --help prints: the very same parse.
+int RunHelp(const CLI::App& app, const std::string& topic, Streams streams) {
+    std::vector<std::string> commands;
+    for (const CLI::App* command : app.get_subcommands({})) {
+        commands.push_back(command->get_name());
+    }
+    if (!topic.empty() && std::find(commands.begin(), commands.end(), topic) == commands.end()) {
+        streams.err << "velmora: help: no command is called " << Quote(topic)
+                    << Suggestion(topic, commands) << "\n";
+        return kExitUsage;
+    }
+    std::vector<const char*> arguments = {"velmora"};
+    if (!topic.empty()) {
+        arguments.push_back(topic.c_str());
+    }
+    arguments.push_back("--help");
+    return RunCommandLine(static_cast<int>(arguments.size()), arguments.data(), streams);
+}
+
 void AddPreviewSelection(CLI::App* command, PreviewOptions* options, bool required) {
     CLI::Option* lcid =
         command->add_option("--lcid", options->lcid, "the host's LCID, such as 0x0407 or 1031");
@@ -156,6 +224,35 @@ int RunCommandLine(int argc, const char* const* argv, Streams streams) {
     decrypt->add_option("-o,--output", strOutput, "the settings file to write (else stdout)");
     decrypt->footer(strOutputFooter);
 
+    bool bEncrypt = false;
+    CLI::App* init = app.add_subcommand(
+        "init", "Writes starting settings that name every member, for velmora check to pass");
+    init->add_option("FILE", strOutput, "the file to write (else stdout)");
+    init->add_flag("--encrypt", bEncrypt, "write a QNConfig.json that holds them encrypted");
+    init->add_flag("--force", bForce, "replace FILE when it exists");
+    init->footer(
+        "The members, each with an example value:\n"
+        "  Domain       the start of every composed address (required)\n"
+        "  ProdutctIds  language -> product id, spelled so; 0 or missing means none, and\n"
+        "               SetLanguage refuses a language without one\n"
+        "  HomeForShow  language or \"Base\" (every other language) -> the start page\n"
+        "               (required)\n"
+        "  Customs      custom links: {\"key\": name, \"Parameter\": its action parameter}\n"
+        "  Agent        language or \"Base\" -> overrides {\"key\": link key or custom name,\n"
+        "               \"address\": a full https:// address, or exactly Disable for none}\n"
+        "Language names are the English ones Windows reports (velmora languages lists them);\n"
+        "the support page's key is SUpport. FILE is never replaced without --force; a new\n"
+        "FILE is mode 600, as the settings it will hold are a secret.");
+
+    CLI::App* view = app.add_subcommand(
+        "view", "Prints the settings of a QNConfig.json, or a settings document as it is");
+    view->add_option("FILE", strInput, "a QNConfig.json or a settings document")->required();
+    view->footer(
+        "Nothing is written but standard output: no temporary file holds the settings. As git's\n"
+        "textconv, it shows what a commit changes in an encrypted file:\n"
+        "  git config diff.velmora.textconv \"velmora view\"\n"
+        "  echo 'QNConfig.json diff=velmora' >> .gitattributes");
+
     CheckOptions checkOptions;
     std::string strColour = "auto";
     CLI::App* check = app.add_subcommand(
@@ -180,7 +277,7 @@ int RunCommandLine(int argc, const char* const* argv, Streams streams) {
     check
         ->add_option("--max-warnings", checkOptions.maxWarnings,
                      "fail (status 1) with more warnings than this")
-        ->check(CLI::NonNegativeNumber);
+        ->check(WarningCount());
     check->add_flag("--warnings-as-errors", checkOptions.warningsAsErrors,
                     "fail (status 1) on any warning");
     check->add_option("--base", checkOptions.basePath,
@@ -276,16 +373,26 @@ int RunCommandLine(int argc, const char* const* argv, Streams streams) {
                      "word in any letter case, such as Chinese")
         ->excludes("--lcid");
 
+    std::string strHelpTopic;
+    CLI::App* help = app.add_subcommand("help", "Prints the usage of the tool or of a command");
+    help->add_option("COMMAND", strHelpTopic, "the command to tell the usage of");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         // Help and the version are a success; every other complaint about the command line is
         // bad usage.
-        if (error.get_exit_code() != 0 && ReportUnknownName(app, argc, argv, streams.err)) {
-            return kExitUsage;
+        if (error.get_exit_code() == 0) {
+            app.exit(error, streams.out, streams.err);
+            return kExitSuccess;
         }
-        const int iStatus = app.exit(error, streams.out, streams.err);
-        return iStatus == 0 ? kExitSuccess : kExitUsage;
+        if (!ReportUnknownName(app, argc, argv, streams.err)) {
+            streams.err << UsageComplaint(app, argc, argv, error) << "\n";
+        }
+        return kExitUsage;
+    }
+    if (*help) {
+        return RunHelp(app, strHelpTopic, streams);
     }
     // An empty -o would otherwise mean standard output without a word.
     for (CLI::App* command : {encrypt, decrypt, check, previewCommand, diffCommand}) {
@@ -306,6 +413,7 @@ int RunCommandLine(int argc, const char* const* argv, Streams streams) {
         return kExitUsage;
     }
     preview.hasCustom = previewCommand->count("--custom") > 0;
+    const StandardInputOnce standardInput;
     open.hasCustom = openCommand->count("--custom") > 0;
 
     if (*encrypt) {
@@ -314,15 +422,27 @@ int RunCommandLine(int argc, const char* const* argv, Streams streams) {
     if (*decrypt) {
         return RunDecrypt(strInput, strOutput, streams);
     }
+    if (*init) {
+        return RunInit(strOutput, bEncrypt, bForce, streams);
+    }
+    if (*view) {
+        return RunView(strInput, streams);
+    }
     if (*check) {
         const char* szNoColour = std::getenv("NO_COLOR");
         checkOptions.colour =
             strColour == "always" ||
-            (strColour == "auto" && checkOptions.outputPath.empty() &&
+            (strColour == "auto" &&
+             (checkOptions.outputPath.empty() || IsStandardStream(checkOptions.outputPath)) &&
              (szNoColour == nullptr || *szNoColour == '\0') && StandardOutputTakesColour());
         return RunCheck(checkOptions, streams);
     }
     if (*edit) {
+        if (IsStandardStream(strInput)) {
+            streams.err << "velmora: edit: CONFIG \"-\": standard input cannot be changed in "
+                           "place (a file named - is ./-)\n";
+            return kExitUsage;
+        }
         return RunEdit(strInput, bForce, streams);
     }
     if (*previewCommand) {

@@ -213,7 +213,7 @@ bool UriUnderBase(const std::string& path, const std::string& base, std::string*
 
 int EmitWritten(const std::string& outputPath, const std::function<void(std::ostream&)>& write,
                 Streams streams) {
-    if (outputPath.empty()) {
+    if (outputPath.empty() || IsStandardStream(outputPath)) {
         write(streams.out);
         return streams.out.flush() ? kExitSuccess : kExitFailure;
     }
@@ -306,7 +306,7 @@ int RunDecrypt(const std::string& configPath, const std::string& outputPath, Str
     if (!DecryptedSettings(configPath, report, &strSettings, streams)) {
         return kExitFailure;
     }
-    if (outputPath.empty()) {
+    if (outputPath.empty() || IsStandardStream(outputPath)) {
         return Emit(outputPath, strSettings, streams);
     }
     // The decrypted settings are a secret: a new file of them is the user's alone.

@@ -21,7 +21,7 @@ struct Streams {
     std::ostream& err;
 };
 
-// An empty output path means standard output.
+// An empty output path, or "-", means standard output; an input path "-", standard input.
 // Writes the output, made as it is written, to the output file, or to standard output when
 // there is none; the exit status.
 int EmitWritten(const std::string& outputPath, const std::function<void(std::ostream&)>& write,
@@ -30,6 +30,15 @@ int EmitWritten(const std::string& outputPath, const std::function<void(std::ost
 int RunEncrypt(const std::string& settingsPath, const std::string& outputPath, bool force,
                Streams streams);
 int RunDecrypt(const std::string& configPath, const std::string& outputPath, Streams streams);
+// The starting settings that init writes: every member of the format, passing check.
+std::string StartingSettings();
+// Writes them to outputPath (standard output when empty or "-"), as a QNConfig.json when
+// encrypt; an existing file is replaced only when force.
+int RunInit(const std::string& outputPath, bool encrypt, bool force, Streams streams);
+
+// The settings of a QNConfig.json (as decrypt writes them) or a plain settings document (as
+// it is) on standard output, never in a file.
+int RunView(const std::string& path, Streams streams);
 
 // The QNConfig.json text that holds the settings encrypted; empty when they cannot be.
 std::string EncryptedConfig(const std::string& settings);

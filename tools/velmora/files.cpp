@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <optional>
 
 #include "commands.h"
 
@@ -16,9 +17,44 @@ FileContent Refuse(const std::string& path, const std::string& reason) {
     return {false, std::string(), path + ": " + reason};
 }
 
+// What standard input gave, kept while a StandardInputOnce is held.
+bool g_bStandardInputHeld = false;
+std::optional<FileContent> g_standardInput;
+
+FileContent ReadStandardInputText() {
+    std::string strContent;
+    const std::string strProblem = ReadStandardInput(kMaxInputSize, &strContent);
+    if (!strProblem.empty()) {
+        return Refuse("standard input", strProblem);
+    }
+    return {true, std::move(strContent), std::string()};
+}
+
 }  // namespace
 
+bool IsStandardStream(const std::string& path) {
+    return path == kStandardStream;
+}
+
+StandardInputOnce::StandardInputOnce() {
+    g_bStandardInputHeld = true;
+}
+
+StandardInputOnce::~StandardInputOnce() {
+    g_bStandardInputHeld = false;
+    g_standardInput.reset();
+}
+
 FileContent ReadTextFile(const std::string& path) {
+    if (IsStandardStream(path)) {
+        if (!g_bStandardInputHeld) {
+            return ReadStandardInputText();
+        }
+        if (!g_standardInput) {
+            g_standardInput = ReadStandardInputText();
+        }
+        return *g_standardInput;
+    }
     std::string strContent;
     const std::string strProblem = ReadRegularFile(path, kMaxInputSize, &strContent);
     if (!strProblem.empty()) {

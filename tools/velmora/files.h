@@ -42,8 +42,28 @@ std::string ReadDescriptor(int descriptor, std::uintmax_t maxSize, std::string* 
 // The words of ReadRegularFile for a file above the ceiling.
 std::string TooLargeProblem(std::uintmax_t size, std::uintmax_t maxSize);
 
-// The bytes of a text file. Refuses, with a message naming the path, what ReadRegularFile
-// refuses. A NUL byte is no refusal: the library reads a file up to it, and so does the tool.
+// The path that names standard input where a file is read, and standard output where one is
+// written, as in every Unix tool; a file of that name is reached as ./-.
+constexpr char kStandardStream[] = "-";
+bool IsStandardStream(const std::string& path);
+
+// The bytes of standard input up to its end, at most maxSize of them, waiting for them as a
+// pipe or terminal gives them: empty, with *content holding them, or why they cannot be had.
+std::string ReadStandardInput(std::uintmax_t maxSize, std::string* content);
+
+// While one is held, standard input is read at most once: every "-" of the command line (diff
+// - -) gets the same bytes, which a second read would not find.
+class StandardInputOnce {
+public:
+    StandardInputOnce();
+    ~StandardInputOnce();
+    StandardInputOnce(const StandardInputOnce&) = delete;
+    StandardInputOnce& operator=(const StandardInputOnce&) = delete;
+};
+
+// The bytes of a text file, or of standard input for "-", bounded as files are. Refuses, with
+// a message naming the path ("standard input" for "-"), what ReadRegularFile refuses. A NUL
+// byte is no refusal: the library reads a file up to it, and so does the tool.
 FileContent ReadTextFile(const std::string& path);
 
 // The permissions of an output file that is not there yet: those the umask leaves, as any

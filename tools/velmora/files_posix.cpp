@@ -241,6 +241,36 @@ std::string ReadDescriptor(int descriptor, std::uintmax_t maxSize, std::string* 
     return strProblem;
 }
 
+std::string ReadStandardInput(std::uintmax_t maxSize, std::string* content) {
+    // A pipe or a terminal has no size to check first, and its reads wait, as a user who
+    // names standard input means them to: the ceiling is met as it is read.
+    content->clear();
+    std::string strProblem;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t nRead = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (nRead < 0 && errno == EINTR) {
+            continue;
+        }
+        if (nRead < 0) {
+            strProblem = "cannot be read: " + ErrnoText(errno);
+            break;
+        }
+        if (nRead == 0) {
+            break;
+        }
+        content->append(buffer, static_cast<std::size_t>(nRead));
+        if (content->size() > maxSize) {
+            strProblem = TooLargeProblem(content->size(), maxSize);
+            break;
+        }
+    }
+    if (!strProblem.empty()) {
+        content->clear();
+    }
+    return strProblem;
+}
+
 bool WriteToDescriptor(int descriptor, const char* data, std::size_t size, std::string* error) {
     while (size > 0) {
         const ssize_t nWritten = write(descriptor, data, size);

@@ -91,6 +91,13 @@ std::string ReadDescriptor(int descriptor, std::uintmax_t maxSize, std::string* 
     return strReason;
 }
 
+std::string ReadStandardInput(std::uintmax_t maxSize, std::string* content) {
+    // Text mode would turn CR LF into LF and stop at Ctrl-Z: the bytes are read as they are.
+    constexpr int kStandardInput = 0;
+    _setmode(kStandardInput, _O_BINARY);
+    return ReadDescriptor(kStandardInput, maxSize, content);
+}
+
 bool WriteToDescriptor(int descriptor, const char* data, std::size_t size, std::string* error) {
     while (size > 0) {
         const unsigned nChunk = static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX));
