@@ -481,14 +481,14 @@ int RunOpen(const PreviewOptions& options, Streams streams) {
         return iStatus;
     }
     const PreviewLanguage& language = preview.languages.front();
-    streams.out << language.label << ": " << language.note << "\n";
+    streams.out << TerminalSafe(language.label) << ": " << TerminalSafe(language.note) << "\n";
     const PreviewCell cell = PreviewCells(file, preview).At(0, 0);
     if (cell.address.empty()) {
         streams.out << OutcomeText(cell.outcome) << "\n";
         return kExitSuccess;
     }
     if (!HasUriScheme(cell.address)) {
-        streams.err << "velmora: " << cell.address
+        streams.err << "velmora: " << TerminalSafe(cell.address)
                     << " has no scheme (such as https:), and the library hands no address "
                        "without one to the shell: nothing opens\n";
         return kExitFailure;
@@ -514,11 +514,11 @@ int RunOpen(const PreviewOptions& options, Streams streams) {
                 szReason = "the opener is no program the system can run";
                 break;
         }
-        streams.err << "velmora: the opener could not be started for " << cell.address << ": "
-                    << szReason << " (error " << error << ")\n";
+        streams.err << "velmora: the opener could not be started for " << TerminalSafe(cell.address)
+                    << ": " << szReason << " (error " << error << ")\n";
         return kExitFailure;
     }
-    streams.out << "opened " << cell.address << "\n";
+    streams.out << "opened " << TerminalSafe(cell.address) << "\n";
     return kExitSuccess;
 }
 

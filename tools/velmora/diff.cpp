@@ -5,6 +5,7 @@
 
 #include "check.h"
 #include "files.h"
+#include "findingsreport.h"
 #include "jsondocument.h"
 #include "preview.h"
 #include "public/jsonallocator.h"
@@ -62,7 +63,8 @@ bool Opens(const PreviewCell& cell) {
 
 // A row label and a value that fits on the line after it.
 std::string Line(const DiffChange& change, const std::string& what) {
-    return change.language + "  " + what + ": " + change.before + " -> " + change.after + "\n";
+    return TerminalSafe(change.language) + "  " + TerminalSafe(what) + ": " +
+           TerminalSafe(change.before) + " -> " + TerminalSafe(change.after) + "\n";
 }
 
 using DiffJsonWriter =
@@ -110,7 +112,7 @@ void WriteChanges(DiffJsonWriter* writer, const char* key, const std::vector<Dif
 
 std::string ValueHtml(const std::string& text, bool opens) {
     if (!opens) {
-        return "<td class=\"disabled\">" + EscapeHtml(text) + "</td>";
+        return "<td class=\"disabled\">" + HtmlText(text) + "</td>";
     }
     return PreviewCellHtml({PreviewOutcome::Override, text});
 }
@@ -167,8 +169,9 @@ bool WriteDiffText(const Diff& diff, std::ostream& out) {
         out << Line(change, "product id");
     }
     for (const DiffChange& change : diff.HomeForShow()) {
-        out << change.language << "  " << settingsformat::kHomeForShow << ": "
-            << Quote(change.before) << " -> " << Quote(change.after) << "\n";
+        out << TerminalSafe(change.language) << "  " << settingsformat::kHomeForShow << ": "
+            << TerminalSafe(Quote(change.before)) << " -> " << TerminalSafe(Quote(change.after))
+            << "\n";
     }
     return nLinks > 0 || !diff.ProductIds().empty() || !diff.HomeForShow().empty();
 }
@@ -193,14 +196,14 @@ bool WriteDiffJson(const Diff& diff, std::ostream& out) {
 
 bool WriteDiffHtml(const Diff& diff, const std::string& title, std::ostream& out) {
     out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-        << "<title>" << EscapeHtml(title)
+        << "<title>" << HtmlText(title)
         << "</title>\n<style>\nbody { font-family: sans-serif; margin: 1.5em; }\n"
            "table { border-collapse: collapse; }\n"
            "th, td { border: 1px solid #999; padding: 0.3em 0.5em; text-align: left; }\n"
            "td { font-family: monospace; word-break: break-all; max-width: 30em; }\n"
            ".disabled { background: #f2f2f2; color: #777; font-style: italic; }\n"
            ".tag { display: none; }\n</style>\n</head>\n<body>\n<h1>"
-        << EscapeHtml(title) << "</h1>\n";
+        << HtmlText(title) << "</h1>\n";
     // The table starts with the first change; a diff without any says so instead.
     bool bTable = false;
     auto writeRow = [&out, &bTable](const DiffChange& change, const std::string& what, bool links) {
@@ -209,12 +212,12 @@ bool WriteDiffHtml(const Diff& diff, const std::string& title, std::ostream& out
                    "</tr>\n";
             bTable = true;
         }
-        out << "<tr><th>" << EscapeHtml(change.language) << "</th><th>"
-            << EscapeHtml(links ? change.link : what) << "</th>"
+        out << "<tr><th>" << HtmlText(change.language) << "</th><th>"
+            << HtmlText(links ? change.link : what) << "</th>"
             << (links ? ValueHtml(change.before, change.beforeOpens)
-                      : "<td>" + EscapeHtml(change.before) + "</td>")
+                      : "<td>" + HtmlText(change.before) + "</td>")
             << (links ? ValueHtml(change.after, change.afterOpens)
-                      : "<td>" + EscapeHtml(change.after) + "</td>")
+                      : "<td>" + HtmlText(change.after) + "</td>")
             << "</tr>\n";
     };
     diff.ForEachLinkChange([&](const DiffChange& change) {

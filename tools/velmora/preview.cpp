@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <set>
 
+#include "findingsreport.h"
 #include "jsondocument.h"
 #include "lcidsearch.h"
 #include "linknames.h"
@@ -236,21 +237,22 @@ void WritePreviewText(const Preview& preview, const PreviewCells& cells, std::os
         << "\n";
     std::size_t nLabelWidth = 0;
     for (const PreviewLink& link : preview.links) {
-        nLabelWidth = std::max(nLabelWidth, link.label.size());
+        nLabelWidth = std::max(nLabelWidth, TerminalSafe(link.label).size());
     }
     for (std::size_t row = 0; row < preview.languages.size() && out; ++row) {
         const PreviewLanguage& language = preview.languages[row];
         out << "\n"
-            << language.label << ": product id " << std::to_string(language.productId) << "; "
-            << language.note << "\n";
+            << TerminalSafe(language.label) << ": product id " << std::to_string(language.productId)
+            << "; " << TerminalSafe(language.note) << "\n";
         for (std::size_t column = 0; column < preview.links.size(); ++column) {
             const PreviewCell cell = cells.At(row, column);
-            std::string strLabel = preview.links[column].label;
+            std::string strLabel = TerminalSafe(preview.links[column].label);
             strLabel.resize(nLabelWidth, ' ');
             std::string strOutcome = OutcomeName(cell.outcome);
             strOutcome.resize(9, ' ');
             out << "  " << strLabel << "  " << strOutcome << "  "
-                << (cell.address.empty() ? OutcomeText(cell.outcome) : cell.address) << "\n";
+                << (cell.address.empty() ? OutcomeText(cell.outcome) : TerminalSafe(cell.address))
+                << "\n";
         }
     }
 }

@@ -100,6 +100,8 @@ std::string OutcomeText(PreviewOutcome outcome);
 void WritePreviewText(const Preview& preview, const PreviewCells& cells, std::ostream& out);
 void WritePreviewJson(const Preview& preview, const PreviewCells& cells, std::ostream& out);
 std::string EscapeHtml(const std::string& text);
+// Text from a file as a page shows it: its control characters visibly escaped, as on a terminal.
+std::string HtmlText(const std::string& text);
 // One table cell: web addresses as links, nothing else clickable.
 std::string PreviewCellHtml(const PreviewCell& cell);
 // One self-contained page: the matrix as a table, each web address a link.

@@ -1,0 +1,74 @@
+// What preview, diff and open print of hostile settings: nothing from a file reaches the
+// terminal raw, and what they say is what the library does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "runtool.h"
+#include "support/tempdir.h"
+
+namespace {
+
+using tooltest::Velmora;
+
+// Settings whose names and addresses hold an ESC sequence and other control characters.
+constexpr char kEscapeSettings[] = R"({
+  "Domain": "https://www.shop.acme.test",
+  "ProdutctIds": { "Eng\u001b[31mlish": 502, "German": 503 },
+  "HomeForShow": { "Base": "https://www.shop.acme.test/\u001b[2J" },
+  "Customs": [ { "key": "Fo\u001b]0;x\u0007rum", "Parameter": "a=\u009b1m" } ],
+  "Agent": { "Base": [ { "key": "Buy", "address": "https://x.test/\u001b[31m\r" },
+                       { "key": "Home", "address": "\u001b[31mno-scheme" } ] }
+})";
+
+constexpr char kPlainSettings[] = R"({
+  "Domain": "https://www.shop.acme.test",
+  "ProdutctIds": { "German": 503 }
+})";
+
+// The first byte that a terminal would take as control, or npos: C0 controls but the line
+// feed, DEL, and the C1 controls in UTF-8.
+std::size_t FirstControl(const std::string& text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const unsigned char ch = static_cast<unsigned char>(text[at]);
+        if ((ch < 0x20 && ch != '\n') || ch == 0x7F) {
+            return at;
+        }
+        if (ch == 0xC2 && at + 1 < text.size() &&
+            static_cast<unsigned char>(text[at + 1]) >= 0x80 &&
+            static_cast<unsigned char>(text[at + 1]) < 0xA0) {
+            return at;
+        }
+    }
+    return std::string::npos;
+}
+
+TEST(ToolViewsTest, NothingFromAFileReachesTheOutputRaw) {
+    testsupport::TempDir dir;
+    dir.WriteFile("hostile.json", kEscapeSettings);
+    dir.WriteFile("plain.json", kPlainSettings);
+    const std::string strHostile = dir.Path("hostile.json").u8string();
+    const std::string strPlain = dir.Path("plain.json").u8string();
+    const std::vector<std::vector<std::string>> kCommands = {
+        {"preview", strHostile},
+        {"preview", strHostile, "--format", "html"},
+        {"preview", strHostile, "--lang", "Eng\x1b[31mlish"},
+        {"diff", strPlain, strHostile},
+        {"diff", strPlain, strHostile, "--format", "html"},
+        {"diff", strHostile, strPlain},
+        {"open", strHostile, "--lcid", "0x0409", "--link", "Home"},
+    };
+    for (const std::vector<std::string>& command : kCommands) {
+        const tooltest::Outcome outcome = Velmora(command);
+        const std::string strWhat = command[0] + " " + command.back();
+        EXPECT_EQ(FirstControl(outcome.out), std::string::npos) << strWhat << "\n" << outcome.out;
+        EXPECT_EQ(FirstControl(outcome.err), std::string::npos) << strWhat << "\n" << outcome.err;
+        EXPECT_NE((outcome.out + outcome.err).find("\\x1B"), std::string::npos)
+            << strWhat << "\n"
+            << outcome.out << outcome.err;
+    }
+}
+
+}  // namespace
