@@ -15,6 +15,7 @@
 #include "linknames.h"
 #include "loadedfile.h"
 #include "localename.h"
+#include "opener.h"
 #include "platform/lcidtable.h"
 #include "platform/platform.h"
 #include "preview.h"
@@ -493,32 +494,26 @@ int RunOpen(const PreviewOptions& options, Streams streams) {
                        "without one to the shell: nothing opens\n";
         return kExitFailure;
     }
-    if (!OpenInShell(cell.address)) {
-        // The shell's last error says why, in Windows' codes on every platform.
-        const DWORD error = GetLastError();
-        const char* szReason = "the shell refused it";
-        switch (error) {
-            case ERROR_FILE_NOT_FOUND:
-                szReason = "the opener, or a program it needs, was not found";
-                break;
-            case ERROR_PATH_NOT_FOUND:
-                szReason = "a directory on the way to the opener was not found";
-                break;
-            case ERROR_ACCESS_DENIED:
-                szReason = "the opener, or a program it needs, may not be run";
-                break;
-            case ERROR_NOT_ENOUGH_MEMORY:
-                szReason = "the address is too long to hand over, or memory ran out";
-                break;
-            case ERROR_BAD_FORMAT:
-                szReason = "the opener is no program the system can run";
-                break;
-        }
-        streams.err << "velmora: the opener could not be started for " << TerminalSafe(cell.address)
-                    << ": " << szReason << " (error " << error << ")\n";
-        return kExitFailure;
+    const std::string strShown = TerminalSafe(cell.address);
+    const OpenerResult result = HandToOpener(cell.address);
+    switch (result.state) {
+        case OpenerResult::State::NotStarted:
+            streams.err << "velmora: the opener could not be started for " << strShown << ": "
+                        << result.reason << "\n";
+            return kExitFailure;
+        case OpenerResult::State::Failed:
+            streams.err << "velmora: the opener failed for " << strShown << ": " << result.reason
+                        << "\n";
+            return kExitFailure;
+        case OpenerResult::State::Succeeded:
+            streams.out << "handed " << strShown << " to the opener, which reported success\n";
+            break;
+        case OpenerResult::State::Started:
+            streams.out << "handed " << strShown
+                        << " to the opener, which was started; what it does with it is not "
+                           "reported\n";
+            break;
     }
-    streams.out << "opened " << TerminalSafe(cell.address) << "\n";
     return kExitSuccess;
 }
 
