@@ -72,3 +72,38 @@ TEST(ToolViewsTest, NothingFromAFileReachesTheOutputRaw) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr char kShopSettings[] = R"({
+  "Domain": "https://www.shop.acme.test",
+  "ProdutctIds": { "English": 502 },
+  "HomeForShow": { "Base": "https://www.shop.acme.test/start" },
+  "Customs": [ { "key": "Forum", "Parameter": "a=forum" } ],
+  "Agent": { "Base": [ { "key": "Buy", "address": "https://www.shop.acme.test/buy" } ] }
+})";
+
+TEST(ToolViewsTest, WarnsOfACustomLinkTheSettingsDoNotDefine) {
+    testsupport::TempDir dir;
+    dir.WriteFile("shop.json", kShopSettings);
+    const std::string strShop = dir.Path("shop.json").u8string();
+    struct Case {
+        const char* name;
+        std::string warning;  // empty: none
+    };
+    const Case kCases[] = {
+        {"Nope",
+         "velmora: warning: the settings define no custom link \"Nope\"; for 0x0409 English the "
+         "library opens https://www.shop.acme.test/go?pid=502&&v=\n"},
+        {"Buy", ""},
+        {"Forum", ""},
+    };
+    for (const Case& c : kCases) {
+        const tooltest::Outcome outcome =
+            Velmora({"preview", strShop, "--lcid", "0x0409", "--custom", c.name});
+        EXPECT_EQ(outcome.status, 0) << c.name;
+        EXPECT_EQ(outcome.err, c.warning) << c.name;
+    }
+}
+
+}  // namespace

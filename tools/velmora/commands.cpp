@@ -141,6 +141,31 @@ bool ReadHostVersion(const std::string& hostPath, std::string* version, Streams 
     return true;
 }
 
+// A custom link that the settings do not define still opens something: the address composed
+// without a parameter, which the user should not take for the link they meant.
+void WarnOfUnknownCustomLink(const LoadedFile& file, const Preview& preview,
+                             const PreviewRequest& request, Streams streams) {
+    if (!request.hasCustomName) {
+        return;
+    }
+    // A custom link or an override of any language defines the name, whatever its key.
+    const std::vector<EntryReport>& entries = file.report.entries;
+    if (std::any_of(entries.begin(), entries.end(), [&request](const EntryReport& entry) {
+            return (entry.section == SettingsSection::Customs ||
+                    entry.section == SettingsSection::Agent) &&
+                   entry.outcome == EntryOutcome::Stored && entry.key == request.customName;
+        })) {
+        return;
+    }
+    const PreviewCell cell = PreviewCells(file, preview).At(0, 0);
+    streams.err << "velmora: warning: the settings define no custom link "
+                << TerminalSafe(Quote(request.customName)) << "; for "
+                << TerminalSafe(preview.languages.front().label) << " the library "
+                << (cell.address.empty() ? "opens nothing: " + OutcomeText(cell.outcome)
+                                         : "opens " + TerminalSafe(cell.address))
+                << "\n";
+}
+
 // Loads the file and the host's version and builds what preview and open show; the exit
 // status on failure.
 int PreparePreview(const PreviewOptions& options, LoadedFile* file, Preview* preview,
@@ -163,6 +188,7 @@ int PreparePreview(const PreviewOptions& options, LoadedFile* file, Preview* pre
                     << " has errors (see velmora check); this is what the library does with it\n";
     }
     *preview = BuildPreview(*file, request);
+    WarnOfUnknownCustomLink(*file, *preview, request, streams);
     return kExitSuccess;
 }
 
