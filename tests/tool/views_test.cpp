@@ -107,3 +107,38 @@ TEST(ToolViewsTest, WarnsOfACustomLinkTheSettingsDoNotDefine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ToolViewsTest, DiffPageTellsEachOutcomeAndMarksWhatChanges) {
+    testsupport::TempDir dir;
+    dir.WriteFile("old.json", kShopSettings);
+    std::string strNew = kShopSettings;
+    strNew.replace(strNew.find("502"), 3, "503");
+    strNew.replace(strNew.find("\"https://www.shop.acme.test/buy\""), 32, "\"Disable\"");
+    dir.WriteFile("new.json", strNew);
+    const tooltest::Outcome outcome =
+        Velmora({"diff", dir.Path("old.json").u8string(), dir.Path("new.json").u8string(),
+                 "--format", "html"});
+    EXPECT_EQ(outcome.status, 1);
+    const char* const kRows[] = {
+        // A composed address whose product id changes: the digit that differs marked.
+        "<tr><th>English</th><th>LinkProduct</th><td class=\"composed\"><span "
+        "class=\"tag\">composed</span> <a "
+        "href=\"https://www.shop.acme.test/go?pid=502&amp;a=dp&amp;v=\">https://"
+        "www.shop.acme.test/go?pid=50<mark>2</mark>&amp;a=dp&amp;v=</a></td><td "
+        "class=\"composed\"><span class=\"tag\">composed</span> <a "
+        "href=\"https://www.shop.acme.test/go?pid=503&amp;a=dp&amp;v=\">https://"
+        "www.shop.acme.test/go?pid=50<mark>3</mark>&amp;a=dp&amp;v=</a></td></tr>\n",
+        // An override switched off.
+        "<tr><th>English</th><th>LinkBuy</th><td class=\"override\"><span "
+        "class=\"tag\">override</span> <a "
+        "href=\"https://www.shop.acme.test/buy\">https://www.shop.acme.test/buy</a></td><td "
+        "class=\"disabled\">disabled</td></tr>\n",
+    };
+    for (const char* row : kRows) {
+        EXPECT_NE(outcome.out.find(row), std::string::npos) << row << "\n" << outcome.out;
+    }
+}
+
+}  // namespace

@@ -104,6 +104,8 @@ std::string EscapeHtml(const std::string& text);
 std::string HtmlText(const std::string& text);
 // One table cell: web addresses as links, nothing else clickable.
 std::string PreviewCellHtml(const PreviewCell& cell);
+// The same with the address shown as shownHtml, markup around text that HtmlText made.
+std::string AddressCellHtml(const PreviewCell& cell, const std::string& shownHtml);
 // One self-contained page: the matrix as a table, each web address a link.
 void WritePreviewHtml(const Preview& preview, const PreviewCells& cells, const std::string& title,
                       std::ostream& out);

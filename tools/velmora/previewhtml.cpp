@@ -37,16 +37,20 @@ std::string HtmlText(const std::string& text) {
 }
 
 std::string PreviewCellHtml(const PreviewCell& cell) {
+    return AddressCellHtml(cell, HtmlText(cell.address));
+}
+
+std::string AddressCellHtml(const PreviewCell& cell, const std::string& shownHtml) {
     const std::string strClass = OutcomeName(cell.outcome);
     if (cell.outcome == PreviewOutcome::Disabled || cell.outcome == PreviewOutcome::NoCustomName) {
         return "<td class=\"" + strClass + "\">" + HtmlText(OutcomeText(cell.outcome)) + "</td>";
     }
     const std::string strTag = cell.outcome == PreviewOutcome::Override ? "override" : "composed";
-    std::string strAddress = HtmlText(cell.address);
+    std::string strAddress = shownHtml;
     // Only web addresses become links: a click on the page must not run or open anything else.
     // One with a character the page shows escaped would lead elsewhere than it reads.
     if (IsWebAddress(cell.address) && TerminalSafe(cell.address) == cell.address) {
-        strAddress = "<a href=\"" + strAddress + "\">" + strAddress + "</a>";
+        strAddress = "<a href=\"" + EscapeHtml(cell.address) + "\">" + strAddress + "</a>";
     } else {
         strAddress += " <em>(not a web address)</em>";
     }
