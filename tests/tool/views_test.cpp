@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "rapidjson/document.h"
 #include "runtool.h"
 #include "support/tempdir.h"
 
@@ -139,6 +140,52 @@ TEST(ToolViewsTest, DiffPageTellsEachOutcomeAndMarksWhatChanges) {
     for (const char* row : kRows) {
         EXPECT_NE(outcome.out.find(row), std::string::npos) << row << "\n" << outcome.out;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ToolViewsTest, PreviewShowsTheStartPageOfEachLanguage) {
+    testsupport::TempDir dir;
+    std::string strSettings = kShopSettings;
+    strSettings.replace(
+        strSettings.find("\"Base\": \"https://www.shop.acme.test/start\""), 42,
+        "\"Base\": \"https://www.shop.acme.test/start\", \"English\": \"<b>en</b>\"");
+    dir.WriteFile("shop.json", strSettings);
+    const std::string strShop = dir.Path("shop.json").u8string();
+    struct Case {
+        const char* format;
+        std::vector<std::string> shown;
+    };
+    const Case kCases[] = {
+        {"text",
+         {"English: product id 502; SetLanguage(0x0409) selects it\n  HomeForShow: \"<b>en</b>\"\n",
+          "the \"Base\" entries; SetLanguage refuses such a language, as it has no product id\n"
+          "  HomeForShow: \"https://www.shop.acme.test/start\"\n"}},
+        {"html",
+         {"SetLanguage(0x0409) selects it<br>HomeForShow: "
+          "&quot;&lt;b&gt;en&lt;/b&gt;&quot;</small>",
+          "<br>HomeForShow: &quot;https://www.shop.acme.test/start&quot;</small>"}},
+    };
+    for (const Case& c : kCases) {
+        const tooltest::Outcome outcome =
+            Velmora({"preview", strShop, "--link", "Buy", "--format", c.format});
+        EXPECT_EQ(outcome.status, 0);
+        for (const std::string& shown : c.shown) {
+            EXPECT_NE(outcome.out.find(shown), std::string::npos) << shown << "\n" << outcome.out;
+        }
+    }
+    const tooltest::Outcome json =
+        Velmora({"preview", strShop, "--link", "Buy", "--format", "json"});
+    rapidjson::Document document;
+    ASSERT_FALSE(document.Parse(json.out.c_str()).HasParseError()) << json.out;
+    const rapidjson::Value& homes = document["homeForShow"];
+    ASSERT_EQ(homes.Size(), 2u);
+    EXPECT_STREQ(homes[0]["languageName"].GetString(), "English");
+    EXPECT_STREQ(homes[0]["text"].GetString(), "<b>en</b>");
+    EXPECT_STREQ(homes[1]["language"].GetString(), "(other languages)");
+    EXPECT_STREQ(homes[1]["text"].GetString(), "https://www.shop.acme.test/start");
 }
 
 }  // namespace

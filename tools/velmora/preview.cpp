@@ -185,6 +185,9 @@ Preview BuildPreview(const LoadedFile& file, const PreviewRequest& request,
     Preview preview;
     preview.version = request.version;
     preview.languages = SelectLanguages(file, request, names);
+    for (PreviewLanguage& language : preview.languages) {
+        language.homeForShow = file.config.GetHomeForShowByLanguage(language.language);
+    }
     preview.links = SelectLinks(request, names);
     return preview;
 }
@@ -243,7 +246,9 @@ void WritePreviewText(const Preview& preview, const PreviewCells& cells, std::os
         const PreviewLanguage& language = preview.languages[row];
         out << "\n"
             << TerminalSafe(language.label) << ": product id " << std::to_string(language.productId)
-            << "; " << TerminalSafe(language.note) << "\n";
+            << "; " << TerminalSafe(language.note) << "\n"
+            << "  " << format::kHomeForShow << ": " << TerminalSafe(Quote(language.homeForShow))
+            << "\n";
         for (std::size_t column = 0; column < preview.links.size(); ++column) {
             const PreviewCell cell = cells.At(row, column);
             std::string strLabel = TerminalSafe(preview.links[column].label);
@@ -304,6 +309,19 @@ void WritePreviewJson(const Preview& preview, const PreviewCells& cells, std::os
             }
             writer.EndObject();
         }
+    }
+    writer.EndArray();
+    writer.Key("homeForShow");
+    writer.StartArray();
+    for (const PreviewLanguage& language : preview.languages) {
+        writer.StartObject();
+        writer.Key("language");
+        writeText(language.label);
+        writer.Key("languageName");
+        writeText(language.language);
+        writer.Key("text");
+        writeText(language.homeForShow);
+        writer.EndObject();
     }
     writer.EndArray();
     writer.EndObject();

@@ -28,7 +28,8 @@ struct PreviewLanguage {
     std::string label;     // what the row stands for
     std::string language;  // the language name the library looks settings up with
     int productId;
-    std::string note;  // how a host selects it, or why it cannot
+    std::string note;                         // how a host selects it, or why it cannot
+    std::string homeForShow = std::string();  // the start page GetHomeForShow copies for it
 };
 
 struct PreviewLink {

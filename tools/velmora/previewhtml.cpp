@@ -1,5 +1,6 @@
 // The preview as one self-contained page: no scripts, no external resources.
 #include "findingsreport.h"
+#include "jsondocument.h"
 #include "preview.h"
 #include "public/settingsformat.h"
 #include "webaddress.h"
@@ -94,7 +95,8 @@ void WritePreviewHtml(const Preview& preview, const PreviewCells& cells, const s
     for (std::size_t row = 0; row < preview.languages.size() && out; ++row) {
         const PreviewLanguage& language = preview.languages[row];
         out << "<tr><th>" << HtmlText(language.label) << "<br><small>product id "
-            << std::to_string(language.productId) << "; " << HtmlText(language.note)
+            << std::to_string(language.productId) << "; " << HtmlText(language.note) << "<br>"
+            << settingsformat::kHomeForShow << ": " << HtmlText(Quote(language.homeForShow))
             << "</small></th>";
         for (std::size_t column = 0; column < preview.links.size(); ++column) {
             out << PreviewCellHtml(cells.At(row, column));
