@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "public/textconversion.h"
 #include "shelltool.h"
 #include "support/tempdir.h"
 
@@ -75,6 +76,24 @@ TEST(ToolOpenerTest, ReportsWhatTheOpenerReported) {
             << c.openerStatus;
         EXPECT_EQ(run.err, c.err) << c.openerStatus;
     }
+}
+
+// The opener receives the address through the library's UTF-16 conversion, and open says so.
+TEST(ToolOpenerTest, HandsOverTheAddressAsTheLibraryConvertsIt) {
+    const std::string strWritten = "https://x.example/\xff\xfe/";
+    const std::string strOpened = WideToUtf8(Utf8ToWide(strWritten));
+    testsupport::TempDir dir;
+    std::string strSettings = kShop;
+    strSettings.replace(strSettings.find("https://www.shop.acme.test/buy"), 30, strWritten);
+    const OpenRun run = OpenWith(dir, strSettings, "--lcid 0x0409 --link Buy", 0);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.argument, strOpened);
+    EXPECT_NE(run.out.find("handed " + strOpened + " to the opener"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("velmora: note: the library's UTF-16 conversion changes the address as "
+                           "written, https://x.example/\\xFF\\xFE/: the opener receives " +
+                           strOpened + "\n"),
+              std::string::npos)
+        << run.err;
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "findingsreport.h"
+#include "preview.h"
+#include "public/textconversion.h"
 #include "rapidjson/document.h"
 #include "runtool.h"
 #include "support/tempdir.h"
@@ -186,6 +189,49 @@ TEST(ToolViewsTest, PreviewShowsTheStartPageOfEachLanguage) {
     EXPECT_STREQ(homes[0]["text"].GetString(), "<b>en</b>");
     EXPECT_STREQ(homes[1]["language"].GetString(), "(other languages)");
     EXPECT_STREQ(homes[1]["text"].GetString(), "https://www.shop.acme.test/start");
+}
+
+}  // namespace
+
+namespace {
+
+// An override whose address is not UTF-8 and holds a line separator.
+constexpr char kIllFormedSettings[] =
+    "{\"Domain\": \"https://www.shop.acme.test\", \"ProdutctIds\": {\"English\": 502},"
+    " \"HomeForShow\": {\"Base\": \"\"}, \"Agent\": {\"Base\": [{\"key\": \"Buy\","
+    " \"address\": \"https://x.example/\xff\xfe/\xe2\x80\xa8\"}]}}";
+constexpr char kIllFormedAddress[] = "https://x.example/\xff\xfe/\xe2\x80\xa8";
+
+TEST(ToolViewsTest, PreviewShowsTheAddressTheOpenerReceives) {
+    testsupport::TempDir dir;
+    dir.WriteFile("bad.json", kIllFormedSettings);
+    const std::string strBad = dir.Path("bad.json").u8string();
+    // The library's own conversion is the oracle of what the opener receives.
+    const std::string strOpened = WideToUtf8(Utf8ToWide(kIllFormedAddress));
+    ASSERT_NE(strOpened, kIllFormedAddress);
+    const std::string strShown = tool::TerminalSafe(strOpened);
+    const std::string strNote = tool::kConvertedNote;
+    struct Case {
+        const char* format;
+        std::string shown;
+    };
+    const Case kCases[] = {
+        {"text", "  LinkBuy  override   " + strShown + " " + strNote + "\n"},
+        {"html", "<span class=\"tag\">override</span> " + tool::HtmlText(strOpened) + " " +
+                     tool::HtmlText(strNote)},
+    };
+    for (const Case& c : kCases) {
+        const tooltest::Outcome outcome =
+            Velmora({"preview", strBad, "--lcid", "0x0409", "--link", "Buy", "--format", c.format});
+        EXPECT_NE(outcome.out.find(c.shown), std::string::npos) << c.shown << "\n" << outcome.out;
+    }
+    const tooltest::Outcome json =
+        Velmora({"preview", strBad, "--lcid", "0x0409", "--link", "Buy", "--format", "json"});
+    rapidjson::Document document;
+    ASSERT_FALSE(document.Parse(json.out.c_str()).HasParseError()) << json.out;
+    const rapidjson::Value& row = document["rows"][0];
+    EXPECT_EQ(std::string(row["address"].GetString(), row["address"].GetStringLength()), strOpened);
+    EXPECT_TRUE(row["addressConverted"].GetBool());
 }
 
 }  // namespace

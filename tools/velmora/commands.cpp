@@ -520,7 +520,13 @@ int RunOpen(const PreviewOptions& options, Streams streams) {
                        "without one to the shell: nothing opens\n";
         return kExitFailure;
     }
-    const std::string strShown = TerminalSafe(cell.address);
+    const std::string strOpened = OpenerAddress(cell.address);
+    const std::string strShown = TerminalSafe(strOpened);
+    if (strOpened != cell.address) {
+        streams.err << "velmora: note: the library's UTF-16 conversion changes the address as "
+                       "written, "
+                    << TerminalSafe(cell.address) << ": the opener receives " << strShown << "\n";
+    }
     const OpenerResult result = HandToOpener(cell.address);
     switch (result.state) {
         case OpenerResult::State::NotStarted:

@@ -11,6 +11,7 @@
 #include "public/jsonallocator.h"
 #include "public/linkresolver.h"
 #include "public/settingsformat.h"
+#include "public/textconversion.h"
 #include "rapidjson/writer.h"
 
 namespace tool {
@@ -170,6 +171,22 @@ PreviewCell ComposeCell(const LinkResolver& resolver, const PreviewLanguage& lan
 
 }  // namespace
 
+std::string OpenerAddress(const std::string& address) {
+    return WideToUtf8(Utf8ToWide(address));
+}
+
+namespace {
+
+// What the text report and the page say of an address: the opener's, and a note if that is
+// not the address as written.
+std::string ShownAddress(const std::string& address) {
+    const std::string strOpened = OpenerAddress(address);
+    return TerminalSafe(strOpened) +
+           (strOpened == address ? std::string() : std::string(" ") + kConvertedNote);
+}
+
+}  // namespace
+
 std::string FormatLcid(QNCommon::LinkLcid lcid) {
     char szText[16];
     std::snprintf(szText, sizeof szText, "0x%04X", static_cast<unsigned>(lcid));
@@ -256,7 +273,7 @@ void WritePreviewText(const Preview& preview, const PreviewCells& cells, std::os
             std::string strOutcome = OutcomeName(cell.outcome);
             strOutcome.resize(9, ' ');
             out << "  " << strLabel << "  " << strOutcome << "  "
-                << (cell.address.empty() ? OutcomeText(cell.outcome) : TerminalSafe(cell.address))
+                << (cell.address.empty() ? OutcomeText(cell.outcome) : ShownAddress(cell.address))
                 << "\n";
         }
     }
@@ -303,10 +320,12 @@ void WritePreviewJson(const Preview& preview, const PreviewCells& cells, std::os
             writer.Key(format::kAddress);
             if (cell.outcome == PreviewOutcome::Composed ||
                 cell.outcome == PreviewOutcome::Override) {
-                writeText(cell.address);
+                writeText(OpenerAddress(cell.address));
             } else {
                 writer.Null();
             }
+            writer.Key("addressConverted");
+            writer.Bool(OpenerAddress(cell.address) != cell.address);
             writer.EndObject();
         }
     }

@@ -88,6 +88,13 @@ private:
     const LinkResolver m_resolver;
 };
 
+// The address as the opener receives it: through the library's UTF-8 to UTF-16 conversion,
+// which turns bytes that are not UTF-8 into U+FFFD, U+2028 into a line feed, and ends at a NUL.
+std::string OpenerAddress(const std::string& address);
+// Said after an address that the conversion changed.
+constexpr char kConvertedNote[] =
+    "(as the opener receives it: the library's UTF-16 conversion changed the address as written)";
+
 // An LCID as Windows documents them: 0x0407.
 std::string FormatLcid(QNCommon::LinkLcid lcid);
 

@@ -38,7 +38,10 @@ std::string HtmlText(const std::string& text) {
 }
 
 std::string PreviewCellHtml(const PreviewCell& cell) {
-    return AddressCellHtml(cell, HtmlText(cell.address));
+    const std::string strOpened = OpenerAddress(cell.address);
+    return AddressCellHtml(
+        cell, HtmlText(strOpened) +
+                  (strOpened == cell.address ? std::string() : " " + HtmlText(kConvertedNote)));
 }
 
 std::string AddressCellHtml(const PreviewCell& cell, const std::string& shownHtml) {
