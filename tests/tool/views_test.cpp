@@ -235,3 +235,72 @@ TEST(ToolViewsTest, PreviewShowsTheAddressTheOpenerReceives) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ToolViewsTest, OpenTakesPreviewsSelectionAndNoEmptyOne) {
+    testsupport::TempDir dir;
+    std::string strSettings = kShopSettings;
+    strSettings.replace(strSettings.find("\"https://www.shop.acme.test/buy\""), 32, "\"Disable\"");
+    dir.WriteFile("shop.json", strSettings);
+    const std::string strShop = dir.Path("shop.json").u8string();
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string out;  // its start
+    };
+    const Case kCases[] = {
+        {{"open", strShop, "--lang", "English", "--link", "Buy"},
+         0,
+         "English: SetLanguage(0x0409) selects it\nnothing opens"},
+        {{"open", strShop, "--lcid", "0x0409", "--link", "Buy", "--version", "2.5.14"},
+         0,
+         "0x0409 English: SetLanguage(0x0409) selects it\nnothing opens"},
+        {{"open", strShop, "--lcid", "", "--link", "Buy"}, 2, ""},
+        {{"open", strShop, "--lang", "", "--link", "Buy"}, 2, ""},
+        {{"open", strShop, "--lcid", "0x0409", "--link", "Buy", "--host", ""}, 2, ""},
+        {{"preview", strShop, "--lcid", ""}, 2, ""},
+        {{"preview", strShop, "--lang", ""}, 2, ""},
+        {{"preview", strShop, "--version", ""}, 2, ""},
+        {{"diff", strShop, strShop, "--lcid", ""}, 2, ""},
+        {{"diff", strShop, strShop, "--host", ""}, 2, ""},
+    };
+    // A language is what a host's call names; CLI11 says so.
+    EXPECT_EQ(Velmora({"open", strShop, "--link", "Buy"}).status, 2);
+    for (const Case& c : kCases) {
+        const tooltest::Outcome outcome = Velmora(c.arguments);
+        const std::string strWhat = ::testing::PrintToString(c.arguments);
+        EXPECT_EQ(outcome.status, c.status) << strWhat << "\n" << outcome.err;
+        EXPECT_EQ(outcome.out.substr(0, c.out.size()), c.out) << strWhat;
+        if (c.status == 2) {
+            EXPECT_EQ(outcome.err.rfind("velmora: ", 0), 0u) << strWhat << "\n" << outcome.err;
+        }
+    }
+}
+
+TEST(ToolViewsTest, HelpNamesEveryOptionAndTellsTheTruth) {
+    struct Case {
+        const char* command;
+        std::vector<std::string> said;
+    };
+    const Case kCases[] = {
+        {"preview",
+         {"--lcid", "--lang", "--link", "--custom", "--host", "--version", "--format", "--output",
+          "ELF file", "HomeForShow", "UTF-16", "escaped", "Exit status"}},
+        {"open",
+         {"--lcid", "--lang", "--link", "--custom", "--host", "--version", "ELF file",
+          "waits up to 3 seconds", "UTF-16", "escaped", "Exit status"}},
+        {"diff", {"--host", "--version", "--format", "--output", "ELF file", "Exit status"}},
+    };
+    for (const Case& c : kCases) {
+        const tooltest::Outcome outcome = Velmora({c.command, "--help"});
+        EXPECT_EQ(outcome.status, 0);
+        for (const std::string& said : c.said) {
+            EXPECT_NE(outcome.out.find(said), std::string::npos) << c.command << ": " << said;
+        }
+        EXPECT_EQ(outcome.out.find("a Windows executable whose"), std::string::npos) << c.command;
+        EXPECT_EQ(outcome.out.find("Opens an address exactly"), std::string::npos) << c.command;
+    }
+}
+
+}  // namespace
