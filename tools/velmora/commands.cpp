@@ -541,9 +541,7 @@ int RunOpen(const PreviewOptions& options, Streams streams) {
             streams.out << "handed " << strShown << " to the opener, which reported success\n";
             break;
         case OpenerResult::State::Started:
-            streams.out << "handed " << strShown
-                        << " to the opener, which was started; what it does with it is not "
-                           "reported\n";
+            streams.out << "handed " << strShown << " to the opener: " << result.reason << "\n";
             break;
     }
     return kExitSuccess;

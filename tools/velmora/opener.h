@@ -15,7 +15,7 @@ struct OpenerResult {
         Failed,      // the opener ended reporting a failure
     };
     State state;
-    std::string reason;  // for NotStarted and Failed: why, in words
+    std::string reason;  // but for Succeeded: why, or what is known, in words
 };
 
 // Starts the opener with the address as one argument, without a shell. On POSIX, waits a few

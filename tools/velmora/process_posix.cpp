@@ -143,7 +143,9 @@ OpenerResult HandToOpener(const std::string& address) {
         const timespec pause = {0, kPollMilliseconds * 1000000L};
         nanosleep(&pause, nullptr);
     }
-    return {OpenerResult::State::Started, std::string()};
+    return {OpenerResult::State::Started, "it was started and is still running after " +
+                                              std::to_string(kWaitMilliseconds / 1000) +
+                                              " seconds"};
 }
 
 }  // namespace tool

@@ -39,7 +39,7 @@ OpenerResult HandToOpener(const std::string& address) {
     if (!OpenInShell(address)) {
         return {OpenerResult::State::NotStarted, StartFailureReason(GetLastError())};
     }
-    return {OpenerResult::State::Started, std::string()};
+    return {OpenerResult::State::Started, "the shell reports only that it started"};
 }
 
 }  // namespace tool
