@@ -182,7 +182,10 @@ TEST(ToolViewsTest, PreviewShowsTheStartPageOfEachLanguage) {
     const tooltest::Outcome json =
         Velmora({"preview", strShop, "--link", "Buy", "--format", "json"});
     rapidjson::Document document;
-    ASSERT_FALSE(document.Parse(json.out.c_str()).HasParseError()) << json.out;
+    ASSERT_FALSE(
+        document.Parse<rapidjson::kParseValidateEncodingFlag>(json.out.c_str(), json.out.size())
+            .HasParseError())
+        << json.out;
     const rapidjson::Value& homes = document["homeForShow"];
     ASSERT_EQ(homes.Size(), 2u);
     EXPECT_STREQ(homes[0]["languageName"].GetString(), "English");
@@ -228,7 +231,10 @@ TEST(ToolViewsTest, PreviewShowsTheAddressTheOpenerReceives) {
     const tooltest::Outcome json =
         Velmora({"preview", strBad, "--lcid", "0x0409", "--link", "Buy", "--format", "json"});
     rapidjson::Document document;
-    ASSERT_FALSE(document.Parse(json.out.c_str()).HasParseError()) << json.out;
+    ASSERT_FALSE(
+        document.Parse<rapidjson::kParseValidateEncodingFlag>(json.out.c_str(), json.out.size())
+            .HasParseError())
+        << json.out;
     const rapidjson::Value& row = document["rows"][0];
     EXPECT_EQ(std::string(row["address"].GetString(), row["address"].GetStringLength()), strOpened);
     EXPECT_TRUE(row["addressConverted"].GetBool());
