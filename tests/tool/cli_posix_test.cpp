@@ -242,7 +242,8 @@ TEST_F(ToolTest, OpenHandsTheAddressToTheShell) {
         Velmora({"open", strSettings, "--lcid", "0x0407", "--link", "LinkProduct"}, strPath);
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string strAddress = "https://www.example.com/go?pid=1002&a=dp&v=";
-    EXPECT_NE(run.out.find("opened " + strAddress + "\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("handed " + strAddress + " to the opener"), std::string::npos)
+        << run.out;
     // The opener runs detached: its record arrives within moments.
     for (int attempt = 0; attempt < 500 && ReadAll(strRecord).empty(); ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -259,7 +260,7 @@ TEST_F(ToolTest, OpenHandsTheAddressToTheShell) {
     EXPECT_NE(refused.out.find("SetLanguage(0x0411) fails (\"Japanese\" has no product id)"),
               std::string::npos)
         << refused.out;
-    EXPECT_NE(refused.out.find("opened https://www.example.com/go?pid=1001&a=forum&v="),
+    EXPECT_NE(refused.out.find("handed https://www.example.com/go?pid=1001&a=forum&v="),
               std::string::npos);
 }
 

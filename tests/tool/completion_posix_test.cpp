@@ -52,7 +52,8 @@ TEST(Completion, OffersCommandsOptionsAndFileNames) {
         {"velmora e", "edit\nencrypt\n"},
         {"velmora --", "--help\n--version\n"},
         {"velmora check --",
-         "--base\n--color\n--disable\n--format\n--help\n--max-warnings\n--output\n--severity\n"
+         "--base\n--color\n--disable\n--fix\n--format\n--help\n--max-warnings\n--output\n"
+         "--severity\n"
          "--warnings-as-errors\n"},
         {"velmora init --", "--encrypt\n--force\n--help\n"},
         {"velmora check QN", "QNConfig.json\nQNConfig.old.json\n"},

@@ -164,33 +164,70 @@ int RunHelp(const CLI::App& app, const std::string& topic, Streams streams) {
     return RunCommandLine(static_cast<int>(arguments.size()), arguments.data(), streams);
 }
 
+constexpr char kHostHelp[] =
+    "the host program whose product version composed addresses carry: a Windows executable's "
+    "version resource or, on Linux, an ELF file's package-metadata note";
+
+// What preview and open say of the addresses they show.
+constexpr char kShownFooter[] =
+    "Each address is shown as the opener receives it: through the library's UTF-8 to UTF-16\n"
+    "conversion, which turns bytes that are not UTF-8 into U+FFFD and U+2028 into a line feed;\n"
+    "an address it changes is said to be. Text from the file has its control characters\n"
+    "escaped (\\x1B, \\u{2028}).";
+
+// The language, link and version options of preview and open; open needs one language and one
+// link, as a host's call names them.
 void AddPreviewSelection(CLI::App* command, PreviewOptions* options, bool required) {
     CLI::Option* lcid =
         command->add_option("--lcid", options->lcid, "the host's LCID, such as 0x0407 or 1031");
+    CLI::Option* language =
+        command->add_option("--lang", options->language, "a language name, such as German");
     CLI::Option* link =
         command->add_option("--link", options->link,
                             "a link kind: LinkProduct or Product, a number 0 to 9, or LinkCustom");
     CLI::Option* custom = command->add_option("--custom", options->custom, "a custom link's name");
-    CLI::Option* host =
-        command->add_option("--host", options->hostPath,
-                            "a Windows executable whose product version composed addresses carry");
-    link->excludes(custom);
-    if (required) {
-        lcid->required();
-        CLI::Option_group* which = command->add_option_group("link");
-        which->add_option(link);
-        which->add_option(custom);
-        which->require_option(1);
-        return;
-    }
-    CLI::Option* language =
-        command->add_option("--lang", options->language, "a language name, such as German");
+    CLI::Option* host = command->add_option("--host", options->hostPath, kHostHelp);
     CLI::Option* version = command->add_option(
         "--version", options->version,
         "the host's product version as its version resource shows it: one to four "
         "dotted numbers such as 2.5.14.301, of which addresses carry the first three");
+    link->excludes(custom);
     lcid->excludes(language);
     host->excludes(version);
+    if (required) {
+        CLI::Option_group* which = command->add_option_group("language");
+        which->add_option(lcid);
+        which->add_option(language);
+        which->require_option(1);
+        CLI::Option_group* what = command->add_option_group("link");
+        what->add_option(link);
+        what->add_option(custom);
+        what->require_option(1);
+    }
+}
+
+// An empty value of an option that selects would otherwise mean no selection without a word.
+bool ReportEmptySelection(const CLI::App& command, const PreviewOptions& options,
+                          std::ostream& err) {
+    const struct {
+        const char* name;
+        const std::string& value;
+        const char* what;
+    } kSelections[] = {
+        {"--lcid", options.lcid, "is no LCID (a number such as 0x0407 or 1031)"},
+        {"--lang", options.language, "is no language name"},
+        {"--version", options.version, "is no product version"},
+        {"--host", options.hostPath, "names no file"},
+    };
+    for (const auto& selection : kSelections) {
+        const CLI::Option* option = command.get_option_no_throw(selection.name);
+        if (option != nullptr && option->count() > 0 && selection.value.empty()) {
+            err << "velmora: " << command.get_name() << ": " << selection.name << ": \"\" "
+                << selection.what << "\n";
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -311,14 +348,35 @@ int RunCommandLine(int argc, const char* const* argv, Streams streams) {
         ->check(CLI::IsMember({"text", "json", "html"}));
     previewCommand->add_option("-o,--output", preview.outputPath,
                                "the file to write (else stdout)");
-    previewCommand->footer(strOutputFooter);
+    previewCommand->footer(
+        "Without --lcid or --lang: every language the settings name, then the other languages;\n"
+        "without --link or --custom: every built-in link, then every custom link the settings\n"
+        "name. For each language its product id, how a host selects it and its HomeForShow\n"
+        "text; for each link what the library does: a composed address, an override opened\n"
+        "unchanged, or nothing. A custom link the settings do not define is warned of.\n" +
+        std::string(kShownFooter) +
+        "\nhtml is one self-contained page without scripts; only http and https addresses are\n"
+        "links on it. Exit status: 0, 1 when the file cannot be read or the output written, 2\n"
+        "for bad usage.\n" +
+        strOutputFooter);
 
     PreviewOptions open;
-    CLI::App* openCommand =
-        app.add_subcommand("open", "Opens an address exactly as the library would");
+    CLI::App* openCommand = app.add_subcommand(
+        "open", "Hands the address the library would open to the system's opener");
     openCommand->add_option("FILE", open.path, "a QNConfig.json or a settings document")
         ->required();
     AddPreviewSelection(openCommand, &open, true);
+    openCommand->footer(
+        "Hands the address the library opens for one language (--lcid or --lang) and one link\n"
+        "(--link or --custom) to the system's opener as the library does: without a shell, the\n"
+        "address as one argument; one starting with \"-\" is refused. On Linux and macOS the\n"
+        "opener is xdg-open or open, and the tool waits up to 3 seconds for its exit status:\n"
+        "one still running then is reported as started. On Windows the shell reports only that\n"
+        "it started.\n" +
+        std::string(kShownFooter) +
+        "\nExit status: 0 when the address was handed over or nothing opens, 1 when the opener\n"
+        "could not be started or reported a failure, the address has no scheme, or the file\n"
+        "cannot be read, 2 for bad usage.");
 
     CLI::App* edit = app.add_subcommand(
         "edit",
@@ -344,9 +402,7 @@ int RunCommandLine(int argc, const char* const* argv, Streams streams) {
         ->required();
     diffCommand->add_option("NEW", diff.newPath, "the QNConfig.json or settings to replace it")
         ->required();
-    diffCommand
-        ->add_option("--host", diff.version.hostPath,
-                     "a Windows executable whose product version composed addresses carry")
+    diffCommand->add_option("--host", diff.version.hostPath, kHostHelp)
         ->excludes(diffCommand->add_option(
             "--version", diff.version.version,
             "the host's product version: one to four dotted numbers such as 2.5.14.301"));
@@ -407,9 +463,9 @@ int RunCommandLine(int argc, const char* const* argv, Streams streams) {
             return kExitUsage;
         }
     }
-    if ((*previewCommand && previewCommand->count("--version") > 0 && preview.version.empty()) ||
-        (*diffCommand && diffCommand->count("--version") > 0 && diff.version.version.empty())) {
-        streams.err << "velmora: --version: \"\" is no product version\n";
+    if ((*previewCommand && ReportEmptySelection(*previewCommand, preview, streams.err)) ||
+        (*openCommand && ReportEmptySelection(*openCommand, open, streams.err)) ||
+        (*diffCommand && ReportEmptySelection(*diffCommand, diff.version, streams.err))) {
         return kExitUsage;
     }
     preview.hasCustom = previewCommand->count("--custom") > 0;

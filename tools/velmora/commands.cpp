@@ -16,6 +16,7 @@
 #include "linknames.h"
 #include "loadedfile.h"
 #include "localename.h"
+#include "opener.h"
 #include "platform/lcidtable.h"
 #include "platform/platform.h"
 #include "preview.h"
@@ -141,6 +142,31 @@ bool ReadHostVersion(const std::string& hostPath, std::string* version, Streams 
     return true;
 }
 
+// A custom link that the settings do not define still opens something: the address composed
+// without a parameter, which the user should not take for the link they meant.
+void WarnOfUnknownCustomLink(const LoadedFile& file, const Preview& preview,
+                             const PreviewRequest& request, Streams streams) {
+    if (!request.hasCustomName) {
+        return;
+    }
+    // A custom link or an override of any language defines the name, whatever its key.
+    const std::vector<EntryReport>& entries = file.report.entries;
+    if (std::any_of(entries.begin(), entries.end(), [&request](const EntryReport& entry) {
+            return (entry.section == SettingsSection::Customs ||
+                    entry.section == SettingsSection::Agent) &&
+                   entry.outcome == EntryOutcome::Stored && entry.key == request.customName;
+        })) {
+        return;
+    }
+    const PreviewCell cell = PreviewCells(file, preview).At(0, 0);
+    streams.err << "velmora: warning: the settings define no custom link "
+                << TerminalSafe(Quote(request.customName)) << "; for "
+                << TerminalSafe(preview.languages.front().label) << " the library "
+                << (cell.address.empty() ? "opens nothing: " + OutcomeText(cell.outcome)
+                                         : "opens " + TerminalSafe(cell.address))
+                << "\n";
+}
+
 // Loads the file and the host's version and builds what preview and open show; the exit
 // status on failure.
 int PreparePreview(const PreviewOptions& options, LoadedFile* file, Preview* preview,
@@ -163,6 +189,7 @@ int PreparePreview(const PreviewOptions& options, LoadedFile* file, Preview* pre
                     << " has errors (see velmora check); this is what the library does with it\n";
     }
     *preview = BuildPreview(*file, request);
+    WarnOfUnknownCustomLink(*file, *preview, request, streams);
     return kExitSuccess;
 }
 
@@ -533,44 +560,42 @@ int RunOpen(const PreviewOptions& options, Streams streams) {
         return iStatus;
     }
     const PreviewLanguage& language = preview.languages.front();
-    streams.out << language.label << ": " << language.note << "\n";
+    streams.out << TerminalSafe(language.label) << ": " << TerminalSafe(language.note) << "\n";
     const PreviewCell cell = PreviewCells(file, preview).At(0, 0);
     if (cell.address.empty()) {
         streams.out << OutcomeText(cell.outcome) << "\n";
         return kExitSuccess;
     }
     if (!HasUriScheme(cell.address)) {
-        streams.err << "velmora: " << cell.address
+        streams.err << "velmora: " << TerminalSafe(cell.address)
                     << " has no scheme (such as https:), and the library hands no address "
                        "without one to the shell: nothing opens\n";
         return kExitFailure;
     }
-    if (!OpenInShell(cell.address)) {
-        // The shell's last error says why, in Windows' codes on every platform.
-        const DWORD error = GetLastError();
-        const char* szReason = "the shell refused it";
-        switch (error) {
-            case ERROR_FILE_NOT_FOUND:
-                szReason = "the opener, or a program it needs, was not found";
-                break;
-            case ERROR_PATH_NOT_FOUND:
-                szReason = "a directory on the way to the opener was not found";
-                break;
-            case ERROR_ACCESS_DENIED:
-                szReason = "the opener, or a program it needs, may not be run";
-                break;
-            case ERROR_NOT_ENOUGH_MEMORY:
-                szReason = "the address is too long to hand over, or memory ran out";
-                break;
-            case ERROR_BAD_FORMAT:
-                szReason = "the opener is no program the system can run";
-                break;
-        }
-        streams.err << "velmora: the opener could not be started for " << cell.address << ": "
-                    << szReason << " (error " << error << ")\n";
-        return kExitFailure;
+    const std::string strOpened = OpenerAddress(cell.address);
+    const std::string strShown = TerminalSafe(strOpened);
+    if (strOpened != cell.address) {
+        streams.err << "velmora: note: the library's UTF-16 conversion changes the address as "
+                       "written, "
+                    << TerminalSafe(cell.address) << ": the opener receives " << strShown << "\n";
     }
-    streams.out << "opened " << cell.address << "\n";
+    const OpenerResult result = HandToOpener(cell.address);
+    switch (result.state) {
+        case OpenerResult::State::NotStarted:
+            streams.err << "velmora: the opener could not be started for " << strShown << ": "
+                        << result.reason << "\n";
+            return kExitFailure;
+        case OpenerResult::State::Failed:
+            streams.err << "velmora: the opener failed for " << strShown << ": " << result.reason
+                        << "\n";
+            return kExitFailure;
+        case OpenerResult::State::Succeeded:
+            streams.out << "handed " << strShown << " to the opener, which reported success\n";
+            break;
+        case OpenerResult::State::Started:
+            streams.out << "handed " << strShown << " to the opener: " << result.reason << "\n";
+            break;
+    }
     return kExitSuccess;
 }
 

@@ -67,7 +67,7 @@ int RunCheck(const std::string& path, Streams streams, const std::string& format
 
 struct PreviewOptions {
     std::string path;
-    std::string hostPath;  // a Windows executable whose product version composed addresses use
+    std::string hostPath;  // the host program whose product version composed addresses use
     std::string version;   // or the version itself
     std::string language;  // a language name, or
     std::string lcid;      // an LCID, decimal or 0x hexadecimal

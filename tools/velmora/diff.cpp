@@ -5,6 +5,7 @@
 
 #include "check.h"
 #include "files.h"
+#include "findingsreport.h"
 #include "jsondocument.h"
 #include "preview.h"
 #include "public/jsonallocator.h"
@@ -62,7 +63,8 @@ bool Opens(const PreviewCell& cell) {
 
 // A row label and a value that fits on the line after it.
 std::string Line(const DiffChange& change, const std::string& what) {
-    return change.language + "  " + what + ": " + change.before + " -> " + change.after + "\n";
+    return TerminalSafe(change.language) + "  " + TerminalSafe(what) + ": " +
+           TerminalSafe(change.before) + " -> " + TerminalSafe(change.after) + "\n";
 }
 
 using DiffJsonWriter =
@@ -108,11 +110,55 @@ void WriteChanges(DiffJsonWriter* writer, const char* key, const std::vector<Dif
     writer->EndArray();
 }
 
-std::string ValueHtml(const std::string& text, bool opens) {
-    if (!opens) {
-        return "<td class=\"disabled\">" + EscapeHtml(text) + "</td>";
+// Where two texts start to differ and where they agree again, on whole UTF-8 characters.
+struct DifferingPart {
+    std::size_t start;
+    std::size_t endBefore;  // the differing part of before ends here
+    std::size_t endAfter;
+};
+
+DifferingPart FindDifferingPart(const std::string& before, const std::string& after) {
+    auto isContinuation = [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) == 0x80; };
+    const std::size_t nShorter = std::min(before.size(), after.size());
+    std::size_t nStart = 0;
+    while (nStart < nShorter && before[nStart] == after[nStart]) {
+        ++nStart;
     }
-    return PreviewCellHtml({PreviewOutcome::Override, text});
+    while (nStart > 0 && nStart < before.size() && isContinuation(before[nStart])) {
+        --nStart;
+    }
+    std::size_t nSame = 0;
+    while (nSame < nShorter - nStart &&
+           before[before.size() - 1 - nSame] == after[after.size() - 1 - nSame]) {
+        ++nSame;
+    }
+    while (nSame > 0 && isContinuation(before[before.size() - nSame])) {
+        --nSame;
+    }
+    return {nStart, before.size() - nSame, after.size() - nSame};
+}
+
+// The text with its part from start to end marked, each piece shown as text.
+std::string MarkedHtml(const std::string& text, std::size_t start, std::size_t end) {
+    return HtmlText(text.substr(0, start)) + "<mark>" + HtmlText(text.substr(start, end - start)) +
+           "</mark>" + HtmlText(text.substr(end));
+}
+
+// One side of a link's change: its outcome as the cell's class, and the part of its address
+// that differs from the other side's marked.
+std::string ValueHtml(const std::string& text, PreviewOutcome outcome, bool opens,
+                      const std::string& other, bool otherOpens, bool isBefore) {
+    if (!opens) {
+        return "<td class=\"" + std::string(OutcomeName(outcome)) + "\">" + HtmlText(text) +
+               "</td>";
+    }
+    std::string strShown = HtmlText(text);
+    if (otherOpens) {
+        const DifferingPart part =
+            isBefore ? FindDifferingPart(text, other) : FindDifferingPart(other, text);
+        strShown = MarkedHtml(text, part.start, isBefore ? part.endBefore : part.endAfter);
+    }
+    return AddressCellHtml({outcome, text}, strShown);
 }
 
 }  // namespace
@@ -150,7 +196,8 @@ std::size_t Diff::ForEachLinkChange(const std::function<bool(const DiffChange&)>
             }
             ++nChanges;
             if (!visit({m_old.languages[row].label, m_old.links[column].label, CellText(cellOld),
-                        CellText(cellNew), Opens(cellOld), Opens(cellNew)})) {
+                        CellText(cellNew), Opens(cellOld), Opens(cellNew), cellOld.outcome,
+                        cellNew.outcome})) {
                 return nChanges;
             }
         }
@@ -167,8 +214,9 @@ bool WriteDiffText(const Diff& diff, std::ostream& out) {
         out << Line(change, "product id");
     }
     for (const DiffChange& change : diff.HomeForShow()) {
-        out << change.language << "  " << settingsformat::kHomeForShow << ": "
-            << Quote(change.before) << " -> " << Quote(change.after) << "\n";
+        out << TerminalSafe(change.language) << "  " << settingsformat::kHomeForShow << ": "
+            << TerminalSafe(Quote(change.before)) << " -> " << TerminalSafe(Quote(change.after))
+            << "\n";
     }
     return nLinks > 0 || !diff.ProductIds().empty() || !diff.HomeForShow().empty();
 }
@@ -193,14 +241,16 @@ bool WriteDiffJson(const Diff& diff, std::ostream& out) {
 
 bool WriteDiffHtml(const Diff& diff, const std::string& title, std::ostream& out) {
     out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-        << "<title>" << EscapeHtml(title)
+        << "<title>" << HtmlText(title)
         << "</title>\n<style>\nbody { font-family: sans-serif; margin: 1.5em; }\n"
            "table { border-collapse: collapse; }\n"
            "th, td { border: 1px solid #999; padding: 0.3em 0.5em; text-align: left; }\n"
            "td { font-family: monospace; word-break: break-all; max-width: 30em; }\n"
-           ".disabled { background: #f2f2f2; color: #777; font-style: italic; }\n"
+           ".composed { background: #e6f4e6; }\n.override { background: #e3ecfb; }\n"
+           ".disabled, .no-name { background: #f2f2f2; color: #777; font-style: italic; }\n"
+           "mark { background: #ffe08a; }\n"
            ".tag { display: none; }\n</style>\n</head>\n<body>\n<h1>"
-        << EscapeHtml(title) << "</h1>\n";
+        << HtmlText(title) << "</h1>\n";
     // The table starts with the first change; a diff without any says so instead.
     bool bTable = false;
     auto writeRow = [&out, &bTable](const DiffChange& change, const std::string& what, bool links) {
@@ -209,12 +259,14 @@ bool WriteDiffHtml(const Diff& diff, const std::string& title, std::ostream& out
                    "</tr>\n";
             bTable = true;
         }
-        out << "<tr><th>" << EscapeHtml(change.language) << "</th><th>"
-            << EscapeHtml(links ? change.link : what) << "</th>"
-            << (links ? ValueHtml(change.before, change.beforeOpens)
-                      : "<td>" + EscapeHtml(change.before) + "</td>")
-            << (links ? ValueHtml(change.after, change.afterOpens)
-                      : "<td>" + EscapeHtml(change.after) + "</td>")
+        out << "<tr><th>" << HtmlText(change.language) << "</th><th>"
+            << HtmlText(links ? change.link : what) << "</th>"
+            << (links ? ValueHtml(change.before, change.beforeOutcome, change.beforeOpens,
+                                  change.after, change.afterOpens, true)
+                      : "<td>" + HtmlText(change.before) + "</td>")
+            << (links ? ValueHtml(change.after, change.afterOutcome, change.afterOpens,
+                                  change.before, change.beforeOpens, false)
+                      : "<td>" + HtmlText(change.after) + "</td>")
             << "</tr>\n";
     };
     diff.ForEachLinkChange([&](const DiffChange& change) {

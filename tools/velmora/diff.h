@@ -21,6 +21,9 @@ struct DiffChange {
     std::string after;
     bool beforeOpens;  // whether before is an address
     bool afterOpens;
+    // Of a link: what the library does with it before and after.
+    PreviewOutcome beforeOutcome = PreviewOutcome::Composed;
+    PreviewOutcome afterOutcome = PreviewOutcome::Composed;
 };
 
 // What users see change when one file replaces the other, over the same rows: the languages

@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <set>
 
+#include "findingsreport.h"
 #include "jsondocument.h"
 #include "lcidsearch.h"
 #include "linknames.h"
 #include "public/jsonallocator.h"
 #include "public/linkresolver.h"
 #include "public/settingsformat.h"
+#include "public/textconversion.h"
 #include "rapidjson/writer.h"
 
 namespace tool {
@@ -169,6 +171,22 @@ PreviewCell ComposeCell(const LinkResolver& resolver, const PreviewLanguage& lan
 
 }  // namespace
 
+std::string OpenerAddress(const std::string& address) {
+    return WideToUtf8(Utf8ToWide(address));
+}
+
+namespace {
+
+// What the text report and the page say of an address: the opener's, and a note if that is
+// not the address as written.
+std::string ShownAddress(const std::string& address) {
+    const std::string strOpened = OpenerAddress(address);
+    return TerminalSafe(strOpened) +
+           (strOpened == address ? std::string() : std::string(" ") + kConvertedNote);
+}
+
+}  // namespace
+
 std::string FormatLcid(QNCommon::LinkLcid lcid) {
     char szText[16];
     std::snprintf(szText, sizeof szText, "0x%04X", static_cast<unsigned>(lcid));
@@ -184,6 +202,9 @@ Preview BuildPreview(const LoadedFile& file, const PreviewRequest& request,
     Preview preview;
     preview.version = request.version;
     preview.languages = SelectLanguages(file, request, names);
+    for (PreviewLanguage& language : preview.languages) {
+        language.homeForShow = file.config.GetHomeForShowByLanguage(language.language);
+    }
     preview.links = SelectLinks(request, names);
     return preview;
 }
@@ -236,21 +257,24 @@ void WritePreviewText(const Preview& preview, const PreviewCells& cells, std::os
         << "\n";
     std::size_t nLabelWidth = 0;
     for (const PreviewLink& link : preview.links) {
-        nLabelWidth = std::max(nLabelWidth, link.label.size());
+        nLabelWidth = std::max(nLabelWidth, TerminalSafe(link.label).size());
     }
     for (std::size_t row = 0; row < preview.languages.size() && out; ++row) {
         const PreviewLanguage& language = preview.languages[row];
         out << "\n"
-            << language.label << ": product id " << std::to_string(language.productId) << "; "
-            << language.note << "\n";
+            << TerminalSafe(language.label) << ": product id " << std::to_string(language.productId)
+            << "; " << TerminalSafe(language.note) << "\n"
+            << "  " << format::kHomeForShow << ": " << TerminalSafe(Quote(language.homeForShow))
+            << "\n";
         for (std::size_t column = 0; column < preview.links.size(); ++column) {
             const PreviewCell cell = cells.At(row, column);
-            std::string strLabel = preview.links[column].label;
+            std::string strLabel = TerminalSafe(preview.links[column].label);
             strLabel.resize(nLabelWidth, ' ');
             std::string strOutcome = OutcomeName(cell.outcome);
             strOutcome.resize(9, ' ');
             out << "  " << strLabel << "  " << strOutcome << "  "
-                << (cell.address.empty() ? OutcomeText(cell.outcome) : cell.address) << "\n";
+                << (cell.address.empty() ? OutcomeText(cell.outcome) : ShownAddress(cell.address))
+                << "\n";
         }
     }
 }
@@ -296,12 +320,27 @@ void WritePreviewJson(const Preview& preview, const PreviewCells& cells, std::os
             writer.Key(format::kAddress);
             if (cell.outcome == PreviewOutcome::Composed ||
                 cell.outcome == PreviewOutcome::Override) {
-                writeText(cell.address);
+                writeText(OpenerAddress(cell.address));
             } else {
                 writer.Null();
             }
+            writer.Key("addressConverted");
+            writer.Bool(OpenerAddress(cell.address) != cell.address);
             writer.EndObject();
         }
+    }
+    writer.EndArray();
+    writer.Key("homeForShow");
+    writer.StartArray();
+    for (const PreviewLanguage& language : preview.languages) {
+        writer.StartObject();
+        writer.Key("language");
+        writeText(language.label);
+        writer.Key("languageName");
+        writeText(language.language);
+        writer.Key("text");
+        writeText(language.homeForShow);
+        writer.EndObject();
     }
     writer.EndArray();
     writer.EndObject();

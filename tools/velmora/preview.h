@@ -28,7 +28,8 @@ struct PreviewLanguage {
     std::string label;     // what the row stands for
     std::string language;  // the language name the library looks settings up with
     int productId;
-    std::string note;  // how a host selects it, or why it cannot
+    std::string note;                         // how a host selects it, or why it cannot
+    std::string homeForShow = std::string();  // the start page GetHomeForShow copies for it
 };
 
 struct PreviewLink {
@@ -87,6 +88,13 @@ private:
     const LinkResolver m_resolver;
 };
 
+// The address as the opener receives it: through the library's UTF-8 to UTF-16 conversion,
+// which turns bytes that are not UTF-8 into U+FFFD, U+2028 into a line feed, and ends at a NUL.
+std::string OpenerAddress(const std::string& address);
+// Said after an address that the conversion changed.
+constexpr char kConvertedNote[] =
+    "(as the opener receives it: the library's UTF-16 conversion changed the address as written)";
+
 // An LCID as Windows documents them: 0x0407.
 std::string FormatLcid(QNCommon::LinkLcid lcid);
 
@@ -100,8 +108,12 @@ std::string OutcomeText(PreviewOutcome outcome);
 void WritePreviewText(const Preview& preview, const PreviewCells& cells, std::ostream& out);
 void WritePreviewJson(const Preview& preview, const PreviewCells& cells, std::ostream& out);
 std::string EscapeHtml(const std::string& text);
+// Text from a file as a page shows it: its control characters visibly escaped, as on a terminal.
+std::string HtmlText(const std::string& text);
 // One table cell: web addresses as links, nothing else clickable.
 std::string PreviewCellHtml(const PreviewCell& cell);
+// The same with the address shown as shownHtml, markup around text that HtmlText made.
+std::string AddressCellHtml(const PreviewCell& cell, const std::string& shownHtml);
 // One self-contained page: the matrix as a table, each web address a link.
 void WritePreviewHtml(const Preview& preview, const PreviewCells& cells, const std::string& title,
                       std::ostream& out);

@@ -1,4 +1,6 @@
 // The preview as one self-contained page: no scripts, no external resources.
+#include "findingsreport.h"
+#include "jsondocument.h"
 #include "preview.h"
 #include "public/settingsformat.h"
 #include "webaddress.h"
@@ -31,16 +33,28 @@ std::string EscapeHtml(const std::string& text) {
     return strEscaped;
 }
 
+std::string HtmlText(const std::string& text) {
+    return EscapeHtml(TerminalSafe(text));
+}
+
 std::string PreviewCellHtml(const PreviewCell& cell) {
+    const std::string strOpened = OpenerAddress(cell.address);
+    return AddressCellHtml(
+        cell, HtmlText(strOpened) +
+                  (strOpened == cell.address ? std::string() : " " + HtmlText(kConvertedNote)));
+}
+
+std::string AddressCellHtml(const PreviewCell& cell, const std::string& shownHtml) {
     const std::string strClass = OutcomeName(cell.outcome);
     if (cell.outcome == PreviewOutcome::Disabled || cell.outcome == PreviewOutcome::NoCustomName) {
-        return "<td class=\"" + strClass + "\">" + EscapeHtml(OutcomeText(cell.outcome)) + "</td>";
+        return "<td class=\"" + strClass + "\">" + HtmlText(OutcomeText(cell.outcome)) + "</td>";
     }
     const std::string strTag = cell.outcome == PreviewOutcome::Override ? "override" : "composed";
-    std::string strAddress = EscapeHtml(cell.address);
+    std::string strAddress = shownHtml;
     // Only web addresses become links: a click on the page must not run or open anything else.
-    if (IsWebAddress(cell.address)) {
-        strAddress = "<a href=\"" + strAddress + "\">" + strAddress + "</a>";
+    // One with a character the page shows escaped would lead elsewhere than it reads.
+    if (IsWebAddress(cell.address) && TerminalSafe(cell.address) == cell.address) {
+        strAddress = "<a href=\"" + EscapeHtml(cell.address) + "\">" + strAddress + "</a>";
     } else {
         strAddress += " <em>(not a web address)</em>";
     }
@@ -66,8 +80,8 @@ th small { font-weight: normal; color: #555; }
 void WritePreviewHtml(const Preview& preview, const PreviewCells& cells, const std::string& title,
                       std::ostream& out) {
     out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
-    out << "<title>" << EscapeHtml(title) << "</title>\n<style>\n" << kStyle << "\n</style>\n";
-    out << "</head>\n<body>\n<h1>" << EscapeHtml(title) << "</h1>\n";
+    out << "<title>" << HtmlText(title) << "</title>\n<style>\n" << kStyle << "\n</style>\n";
+    out << "</head>\n<body>\n<h1>" << HtmlText(title) << "</h1>\n";
     out << "<p>Host product version: "
         << EscapeHtml(preview.version.empty() ? std::string("none (composed addresses end with ") +
                                                     settingsformat::kAddressVersion + ")"
@@ -78,13 +92,14 @@ void WritePreviewHtml(const Preview& preview, const PreviewCells& cells, const s
            "opens</span></p>\n";
     out << "<table>\n<tr><th>Language</th>";
     for (const PreviewLink& link : preview.links) {
-        out << "<th>" << EscapeHtml(link.label) << "</th>";
+        out << "<th>" << HtmlText(link.label) << "</th>";
     }
     out << "</tr>\n";
     for (std::size_t row = 0; row < preview.languages.size() && out; ++row) {
         const PreviewLanguage& language = preview.languages[row];
-        out << "<tr><th>" << EscapeHtml(language.label) << "<br><small>product id "
-            << std::to_string(language.productId) << "; " << EscapeHtml(language.note)
+        out << "<tr><th>" << HtmlText(language.label) << "<br><small>product id "
+            << std::to_string(language.productId) << "; " << HtmlText(language.note) << "<br>"
+            << settingsformat::kHomeForShow << ": " << HtmlText(Quote(language.homeForShow))
             << "</small></th>";
         for (std::size_t column = 0; column < preview.links.size(); ++column) {
             out << PreviewCellHtml(cells.At(row, column));

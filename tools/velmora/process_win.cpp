@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #include "files.h"
+#include "opener.h"
+#include "public/linkresolver.h"
 #include "public/textconversion.h"
 
 namespace tool {
@@ -30,6 +32,14 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
     }
     LocalFree(wsArguments);
     return arguments;
+}
+
+// ShellExecuteW returns once the address is handed on: what becomes of it is never told.
+OpenerResult HandToOpener(const std::string& address) {
+    if (!OpenInShell(address)) {
+        return {OpenerResult::State::NotStarted, StartFailureReason(GetLastError())};
+    }
+    return {OpenerResult::State::Started, "the shell reports only that it started"};
 }
 
 }  // namespace tool
