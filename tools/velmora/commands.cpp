@@ -334,7 +334,7 @@ int RunDecrypt(const std::string& configPath, const std::string& outputPath, Str
         return kExitFailure;
     }
     if (outputPath.empty() || IsStandardStream(outputPath)) {
-        return Emit(outputPath, strSettings, streams);
+        return Emit(outputPath, ForStandardOutput(strSettings), streams);
     }
     // The decrypted settings are a secret: a new file of them is the user's alone.
     std::string strError;

@@ -9,6 +9,7 @@
 #include "public/jsonallocator.h"
 #include "rapidjson/stringbuffer.h"
 #include "rapidjson/writer.h"
+#include "terminal.h"
 
 namespace tool {
 namespace {
@@ -251,6 +252,26 @@ std::string TerminalSafe(const std::string& text) {
         at += nLength;
     }
     return strSafe;
+}
+
+std::string TerminalSafeDocument(const std::string& text) {
+    std::string strSafe;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t posBreak = text.find_first_of("\n\t", at);
+        const std::size_t posEnd = posBreak == std::string::npos ? text.size() : posBreak;
+        strSafe += TerminalSafe(text.substr(at, posEnd - at));
+        if (posBreak == std::string::npos) {
+            break;
+        }
+        strSafe += text[posBreak];
+        at = posBreak + 1;
+    }
+    return strSafe;
+}
+
+std::string ForStandardOutput(const std::string& text) {
+    return StandardOutputIsTerminal() ? TerminalSafeDocument(text) : text;
 }
 
 std::string FormatExcerpt(const SourceExcerpt& excerpt, bool colour) {

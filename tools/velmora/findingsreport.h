@@ -30,6 +30,14 @@ std::string FormatExcerpt(const SourceExcerpt& excerpt, bool colour = false);
 // bytes that are not UTF-8 as \xNN.
 std::string TerminalSafe(const std::string& text);
 
+// A whole text as TerminalSafe shows it, its line feeds and tabs kept: a document shown on a
+// terminal, line by line.
+std::string TerminalSafeDocument(const std::string& text);
+
+// The text as written to standard output: escaped as TerminalSafeDocument does when that is a
+// terminal, else as it is (a pipe or a file gets the bytes).
+std::string ForStandardOutput(const std::string& text);
+
 struct FileFindings {
     std::string name;               // as the user named the file
     std::string uri;                // its URI reference, relative to the base when there is one

@@ -5,6 +5,10 @@
 namespace tool {
 
 bool StandardOutputTakesColour() {
+    return StandardOutputIsTerminal();
+}
+
+bool StandardOutputIsTerminal() {
     return isatty(STDOUT_FILENO) == 1;
 }
 

@@ -1,7 +1,9 @@
 // velmora view: the settings of a file as the library reads them, on standard output only, so
-// that git's textconv and a pager show them without any file of them on the disk.
+// that git's textconv and a pager show them without any file of them on the disk. A pipe gets
+// the bytes as they are; a terminal gets them with their control characters escaped.
 #include "commands.h"
 #include "files.h"
+#include "findingsreport.h"
 #include "loadedfile.h"
 
 namespace tool {
@@ -14,14 +16,14 @@ int RunView(const std::string& path, Streams streams) {
     }
     const LoadedFile loaded = LoadFile(file.content);
     if (loaded.kind == DocumentKind::Settings) {
-        streams.out << file.content;
+        streams.out << ForStandardOutput(file.content);
         return streams.out.flush() ? kExitSuccess : kExitFailure;
     }
     std::string strSettings;
     if (!DecryptedSettings(path, loaded.report, &strSettings, streams)) {
         return kExitFailure;
     }
-    streams.out << strSettings;
+    streams.out << ForStandardOutput(strSettings);
     return streams.out.flush() ? kExitSuccess : kExitFailure;
 }
 
