@@ -71,7 +71,7 @@ std::string FindOpener() {
         const std::size_t nEnd = std::min(strSearchPath.find(':', nStart), strSearchPath.size());
         const std::string strDirectory = strSearchPath.substr(nStart, nEnd - nStart);
         if (!strDirectory.empty() && strDirectory[0] == '/') {
-            const std::string strCandidate = strDirectory + "/" + kOpenerName;
+            std::string strCandidate = strDirectory + "/" + kOpenerName;
             struct stat status;
             if (stat(strCandidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
                 access(strCandidate.c_str(), X_OK) == 0) {
