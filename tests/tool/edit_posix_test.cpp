@@ -213,7 +213,8 @@ TEST_F(EditTest, OnATerminalSettingsWithErrorsAreOfferedForAnotherEdit) {
         const ToolRun run =
             VelmoraOnTerminal({"edit", m_config}, "VISUAL=" + ShellQuote(strEditor), c.answers);
         EXPECT_EQ(run.status, c.status) << run.err;
-        EXPECT_NE(run.err.find("error: no \"Domain\""), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("error: in the settings at 1:1: no \"Domain\""), std::string::npos)
+            << run.err;
         EXPECT_NE(run.err.find("edit again? [Y/n] "), std::string::npos) << run.err;
         const std::string strLog = ReadAll(Path("editor.log"));
         EXPECT_EQ(std::count(strLog.begin(), strLog.end(), '\n'), c.edits) << strLog;
@@ -232,7 +233,8 @@ TEST_F(EditTest, ForceSavesSettingsWithErrors) {
     const std::string strEditor = Editor("error.sh", "echo '{}' > \"$FILE\"");
     const ToolRun run = Velmora({"edit", m_config, "--force"}, "VISUAL=" + ShellQuote(strEditor));
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.err.find("error: no \"Domain\""), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("error: in the settings at 1:1: no \"Domain\""), std::string::npos)
+        << run.err;
     EXPECT_EQ(Decrypted(), "{}\n");
     ExpectNoPlainTextLeft();
 }

@@ -62,7 +62,14 @@ int EditAndWriteBack(const std::string& configPath, const std::string& configByt
             streams.err << "velmora: " << configPath << ": no changes\n";
             return kExitSuccess;
         }
-        const std::vector<Finding> findings = CheckSettings(strEdited);
+        const std::string strConfig = EncryptedConfig(strEdited);
+        if (strConfig.empty()) {
+            streams.err << "velmora: " << configPath << ": the settings cannot be encrypted\n";
+            return kExitFailure;
+        }
+        // Checked as the configuration file it becomes, so that each finding is labelled as
+        // check labels it: at the payload, with its place in the settings.
+        const std::vector<Finding> findings = CheckFile(strConfig).findings;
         if (!findings.empty()) {
             streams.err << FormatFindings(configPath, findings);
         }
@@ -72,11 +79,6 @@ int EditAndWriteBack(const std::string& configPath, const std::string& configByt
             }
             streams.err << "velmora: " << configPath
                         << ": not saved because of its errors (--force saves it anyway)\n";
-            return kExitFailure;
-        }
-        const std::string strConfig = EncryptedConfig(strEdited);
-        if (strConfig.empty()) {
-            streams.err << "velmora: " << configPath << ": the settings cannot be encrypted\n";
             return kExitFailure;
         }
         // Another change made while the editor ran would be lost: only the bytes that were
