@@ -172,6 +172,36 @@ int OpenRegularFile(const std::string& path, struct stat* status, std::string* p
     return -1;
 }
 
+// Everything a descriptor gives until its end, at most maxSize bytes: empty, with *content
+// holding them, or why they cannot be had (*content then empty).
+std::string ReadToEnd(int descriptor, std::uintmax_t maxSize, std::string* content) {
+    content->clear();
+    std::string strProblem;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t nRead = read(descriptor, buffer, sizeof buffer);
+        if (nRead < 0 && errno == EINTR) {
+            continue;
+        }
+        if (nRead < 0) {
+            strProblem = "cannot be read: " + ErrnoText(errno);
+            break;
+        }
+        if (nRead == 0) {
+            break;
+        }
+        content->append(buffer, static_cast<std::size_t>(nRead));
+        if (content->size() > maxSize) {
+            strProblem = TooLargeProblem(content->size(), maxSize);
+            break;
+        }
+    }
+    if (!strProblem.empty()) {
+        content->clear();
+    }
+    return strProblem;
+}
+
 }  // namespace
 
 std::string RegularFileProblem(const std::string& path) {
@@ -213,62 +243,14 @@ std::string ReadDescriptor(int descriptor, std::uintmax_t maxSize, std::string* 
         ((iFlags & O_NONBLOCK) == 0 && fcntl(descriptor, F_SETFL, iFlags | O_NONBLOCK) != 0)) {
         return "cannot be read: " + ErrnoText(errno);
     }
-    content->clear();
-    std::string strProblem;
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t nRead = read(descriptor, buffer, sizeof buffer);
-        if (nRead < 0 && errno == EINTR) {
-            continue;
-        }
-        if (nRead < 0) {
-            strProblem = "cannot be read: " + ErrnoText(errno);
-            break;
-        }
-        if (nRead == 0) {
-            break;
-        }
-        content->append(buffer, static_cast<std::size_t>(nRead));
-        // A file that grew since fstat meets the ceiling as it is read.
-        if (content->size() > maxSize) {
-            strProblem = TooLargeProblem(content->size(), maxSize);
-            break;
-        }
-    }
-    if (!strProblem.empty()) {
-        content->clear();
-    }
-    return strProblem;
+    // A file that grew since fstat meets the ceiling as it is read.
+    return ReadToEnd(descriptor, maxSize, content);
 }
 
 std::string ReadStandardInput(std::uintmax_t maxSize, std::string* content) {
     // A pipe or a terminal has no size to check first, and its reads wait, as a user who
     // names standard input means them to: the ceiling is met as it is read.
-    content->clear();
-    std::string strProblem;
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t nRead = read(STDIN_FILENO, buffer, sizeof buffer);
-        if (nRead < 0 && errno == EINTR) {
-            continue;
-        }
-        if (nRead < 0) {
-            strProblem = "cannot be read: " + ErrnoText(errno);
-            break;
-        }
-        if (nRead == 0) {
-            break;
-        }
-        content->append(buffer, static_cast<std::size_t>(nRead));
-        if (content->size() > maxSize) {
-            strProblem = TooLargeProblem(content->size(), maxSize);
-            break;
-        }
-    }
-    if (!strProblem.empty()) {
-        content->clear();
-    }
-    return strProblem;
+    return ReadToEnd(STDIN_FILENO, maxSize, content);
 }
 
 bool WriteToDescriptor(int descriptor, const char* data, std::size_t size, std::string* error) {
