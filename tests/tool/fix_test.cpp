@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "commands.h"
 #include "loadedfile.h"
 #include "runtool.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -59,21 +59,11 @@ std::size_t CountOf(const std::string& text, const std::string& part) {
 
 class CheckFix : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("velmora_fix_test_" + std::to_string(std::random_device{}()));
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override {
-        std::error_code error;
-        fs::remove_all(m_dir, error);
-    }
     std::string Write(const std::string& name, const std::string& content) {
-        const fs::path path = m_dir / name;
-        std::ofstream(path, std::ios::binary) << content;
-        return path.u8string();
+        m_files.WriteFile(name, content);
+        return m_files.Path(name).u8string();
     }
-    fs::path m_dir;
+    testsupport::TempDir m_files;
 };
 
 struct SlipCase {

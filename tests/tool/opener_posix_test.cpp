@@ -9,6 +9,7 @@
 
 #include "public/textconversion.h"
 #include "shelltool.h"
+#include "shopsettings.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -44,14 +45,6 @@ OpenRun OpenWith(const testsupport::TempDir& dir, const std::string& settings,
             ReadAll(dir.Path("argument"))};
 }
 
-constexpr char kShop[] = R"({
-  "Domain": "https://www.shop.acme.test",
-  "ProdutctIds": { "English": 502 },
-  "HomeForShow": { "Base": "https://www.shop.acme.test/start" },
-  "Customs": [ { "key": "Forum", "Parameter": "a=forum" } ],
-  "Agent": { "Base": [ { "key": "Buy", "address": "https://www.shop.acme.test/buy" } ] }
-})";
-
 TEST(ToolOpenerTest, ReportsWhatTheOpenerReported) {
     const std::string strAddress = "https://www.shop.acme.test/buy";
     struct Case {
@@ -69,7 +62,8 @@ TEST(ToolOpenerTest, ReportsWhatTheOpenerReported) {
     };
     for (const Case& c : kCases) {
         testsupport::TempDir dir;
-        const OpenRun run = OpenWith(dir, kShop, "--lcid 0x0409 --link Buy", c.openerStatus);
+        const OpenRun run =
+            OpenWith(dir, tooltest::kShopSettings, "--lcid 0x0409 --link Buy", c.openerStatus);
         EXPECT_EQ(run.status, c.status) << c.openerStatus;
         EXPECT_EQ(run.argument, strAddress) << c.openerStatus;
         EXPECT_EQ(run.out, "0x0409 English: SetLanguage(0x0409) selects it\n" + c.out)
@@ -83,7 +77,7 @@ TEST(ToolOpenerTest, HandsOverTheAddressAsTheLibraryConvertsIt) {
     const std::string strWritten = "https://x.example/\xff\xfe/";
     const std::string strOpened = WideToUtf8(Utf8ToWide(strWritten));
     testsupport::TempDir dir;
-    std::string strSettings = kShop;
+    std::string strSettings = tooltest::kShopSettings;
     strSettings.replace(strSettings.find("https://www.shop.acme.test/buy"), 30, strWritten);
     const OpenRun run = OpenWith(dir, strSettings, "--lcid 0x0409 --link Buy", 0);
     EXPECT_EQ(run.status, 0) << run.err;

@@ -11,6 +11,7 @@
 #include "public/textconversion.h"
 #include "rapidjson/document.h"
 #include "runtool.h"
+#include "shopsettings.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -79,17 +80,9 @@ TEST(ToolViewsTest, NothingFromAFileReachesTheOutputRaw) {
 
 namespace {
 
-constexpr char kShopSettings[] = R"({
-  "Domain": "https://www.shop.acme.test",
-  "ProdutctIds": { "English": 502 },
-  "HomeForShow": { "Base": "https://www.shop.acme.test/start" },
-  "Customs": [ { "key": "Forum", "Parameter": "a=forum" } ],
-  "Agent": { "Base": [ { "key": "Buy", "address": "https://www.shop.acme.test/buy" } ] }
-})";
-
 TEST(ToolViewsTest, WarnsOfACustomLinkTheSettingsDoNotDefine) {
     testsupport::TempDir dir;
-    dir.WriteFile("shop.json", kShopSettings);
+    dir.WriteFile("shop.json", tooltest::kShopSettings);
     const std::string strShop = dir.Path("shop.json").u8string();
     struct Case {
         const char* name;
@@ -116,8 +109,8 @@ namespace {
 
 TEST(ToolViewsTest, DiffPageTellsEachOutcomeAndMarksWhatChanges) {
     testsupport::TempDir dir;
-    dir.WriteFile("old.json", kShopSettings);
-    std::string strNew = kShopSettings;
+    dir.WriteFile("old.json", tooltest::kShopSettings);
+    std::string strNew = tooltest::kShopSettings;
     strNew.replace(strNew.find("502"), 3, "503");
     strNew.replace(strNew.find("\"https://www.shop.acme.test/buy\""), 32, "\"Disable\"");
     dir.WriteFile("new.json", strNew);
@@ -151,7 +144,7 @@ namespace {
 
 TEST(ToolViewsTest, PreviewShowsTheStartPageOfEachLanguage) {
     testsupport::TempDir dir;
-    std::string strSettings = kShopSettings;
+    std::string strSettings = tooltest::kShopSettings;
     strSettings.replace(
         strSettings.find("\"Base\": \"https://www.shop.acme.test/start\""), 42,
         "\"Base\": \"https://www.shop.acme.test/start\", \"English\": \"<b>en</b>\"");
@@ -246,7 +239,7 @@ namespace {
 
 TEST(ToolViewsTest, OpenTakesPreviewsSelectionAndNoEmptyOne) {
     testsupport::TempDir dir;
-    std::string strSettings = kShopSettings;
+    std::string strSettings = tooltest::kShopSettings;
     strSettings.replace(strSettings.find("\"https://www.shop.acme.test/buy\""), 32, "\"Disable\"");
     dir.WriteFile("shop.json", strSettings);
     const std::string strShop = dir.Path("shop.json").u8string();
