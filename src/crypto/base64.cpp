@@ -278,15 +278,19 @@ std::string Base64DecodeText(std::string text) {
     return Base64DecodeText(text.data(), text.size());
 }
 
-std::string Base64DecodeText(const char* text, std::size_t length) {
-    // The same bytes as Base64Decode, decoded straight into the result: its one allocation.
+std::size_t Base64DecodeInto(const char* text, std::size_t length, unsigned char* out) {
     const void* pNul = std::memchr(text, '\0', length);
     const std::size_t nText =
         pNul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(pNul) - text) : length;
     if (nText == 0 || !DecodedSizeFits(nText)) {
-        return std::string();
+        return 0;
     }
-    std::string strBytes(nText / 4 * 3 + 1, '\0');
-    strBytes.resize(DecodeRuns<false>(text, nText, reinterpret_cast<unsigned char*>(&strBytes[0])));
+    return DecodeRuns<false>(text, nText, out);
+}
+
+std::string Base64DecodeText(const char* text, std::size_t length) {
+    // The same bytes as Base64Decode, decoded straight into the result: its one allocation.
+    std::string strBytes(length / 4 * 3 + 1, '\0');
+    strBytes.resize(Base64DecodeInto(text, length, reinterpret_cast<unsigned char*>(&strBytes[0])));
     return strBytes;
 }

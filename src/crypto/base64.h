@@ -30,4 +30,9 @@ std::string Base64DecodeText(std::string text);
 // read, so it may be a part of a larger buffer.
 std::string Base64DecodeText(const char* text, std::size_t length);
 
+// Decodes as Base64DecodeText decodes into out and returns the number of bytes written. out
+// needs room for length / 4 * 3 + 1 bytes, or is text itself: the bytes never overtake the
+// characters still to be read, so a text decodes in place of its own characters.
+std::size_t Base64DecodeInto(const char* text, std::size_t length, unsigned char* out);
+
 #endif  // VELMORA_CRYPTO_BASE64_H

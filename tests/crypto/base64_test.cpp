@@ -106,6 +106,11 @@ TEST(Base64Test, TolerantDecoding) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.bytes, Base64DecodeText(c.text));
+        // The same bytes decoded in place of the text's own characters.
+        std::string inPlace = c.text;
+        auto* pOut = reinterpret_cast<unsigned char*>(&inPlace[0]);
+        inPlace.resize(Base64DecodeInto(inPlace.data(), inPlace.size(), pOut));
+        EXPECT_EQ(c.bytes, inPlace);
     }
 }
 
@@ -121,6 +126,10 @@ TEST(Base64Test, BytesWithZerosAndHighValuesRoundTrip) {
         const std::string text = Base64EncodeText(prefix);
         EXPECT_EQ((length + 2) / 3 * 4, text.size());
         EXPECT_EQ(prefix, Base64DecodeText(text));
+        std::string inPlace = text;
+        inPlace.resize(Base64DecodeInto(inPlace.data(), inPlace.size(),
+                                        reinterpret_cast<unsigned char*>(&inPlace[0])));
+        EXPECT_EQ(prefix, inPlace);
     }
 }
 
