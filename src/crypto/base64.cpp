@@ -8,6 +8,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "crypto/base64simd.h"
 #include "crypto/byteorder.h"
 
 namespace crypto {
@@ -136,10 +137,12 @@ unsigned DecodeGroupWithInvalid(const unsigned char* group, unsigned char* out) 
 // bytes, in one pass. The text splits into runs at separators, as a tokeniser splits it; with
 // kSplitInPlace, as the tokeniser does, the separator that ends a run is overwritten with NUL.
 // Each run decodes in whole groups of four from its start; a rest of one to three characters,
-// or a group cut by a separator, is dropped. Returns the number of bytes written.
+// or a group cut by a separator, is dropped. Where decodeBlocks is given, it takes the long
+// stretches of alphabet characters at the start of each run and after each damaged group.
+// Returns the number of bytes written.
 template <bool kSplitInPlace>
 std::size_t DecodeRuns(std::conditional_t<kSplitInPlace, char, const char>* text, std::size_t nText,
-                       unsigned char* out) {
+                       unsigned char* out, Base64BlockDecoder decodeBlocks) {
     using Byte = std::conditional_t<kSplitInPlace, unsigned char, const unsigned char>;
     auto* p = reinterpret_cast<Byte*>(text);
     const unsigned char* const pEnd = p + nText;
@@ -150,38 +153,49 @@ std::size_t DecodeRuns(std::conditional_t<kSplitInPlace, char, const char>* text
             ++p;  // no empty runs between consecutive separators
             continue;
         }
-        // Two whole groups at a time while all eight characters are valid.
-        while (pEnd - p >= 8) {
-            const std::uint32_t word0 = GroupWord(p);
-            const std::uint32_t word1 = GroupWord(p + 4);
-            if (((word0 | word1) & kGroupInvalid) != 0) {
+        bool bAfterDamage = true;  // the run's start counts as one
+        while (bAfterDamage) {
+            bAfterDamage = false;
+            if (decodeBlocks != nullptr) {
+                const std::size_t nDone = decodeBlocks(p, static_cast<std::size_t>(pEnd - p), pOut);
+                p += nDone;
+                pOut += nDone / 4 * 3;
+            }
+            // Two whole groups at a time while all eight characters are valid.
+            while (pEnd - p >= 8) {
+                const std::uint32_t word0 = GroupWord(p);
+                const std::uint32_t word1 = GroupWord(p + 4);
+                if (((word0 | word1) & kGroupInvalid) != 0) {
+                    break;
+                }
+                crypto::StoreLe32(pOut, word0);
+                crypto::StoreLe32(pOut + 3, word1);
+                pOut += 6;
+                p += 8;
+            }
+            while (pEnd - p >= 4) {
+                const std::uint32_t a = classOf[p[0]];
+                const std::uint32_t b = classOf[p[1]];
+                const std::uint32_t c = classOf[p[2]];
+                const std::uint32_t d = classOf[p[3]];
+                if (((a | b | c | d) & kClassInvalid) == 0) {
+                    const std::uint32_t bits = (a << 18) | (b << 12) | (c << 6) | d;
+                    pOut[0] = static_cast<unsigned char>(bits >> 16);
+                    pOut[1] = static_cast<unsigned char>(bits >> 8);
+                    pOut[2] = static_cast<unsigned char>(bits);
+                    pOut += 3;
+                    p += 4;
+                    continue;
+                }
+                if (a == kClassSeparator || b == kClassSeparator || c == kClassSeparator ||
+                    d == kClassSeparator) {
+                    break;  // the run ends inside this group
+                }
+                pOut += DecodeGroupWithInvalid(p, pOut);
+                p += 4;
+                bAfterDamage = true;  // the faster loops may take the rest of the run again
                 break;
             }
-            crypto::StoreLe32(pOut, word0);
-            crypto::StoreLe32(pOut + 3, word1);
-            pOut += 6;
-            p += 8;
-        }
-        while (pEnd - p >= 4) {
-            const std::uint32_t a = classOf[p[0]];
-            const std::uint32_t b = classOf[p[1]];
-            const std::uint32_t c = classOf[p[2]];
-            const std::uint32_t d = classOf[p[3]];
-            if (((a | b | c | d) & kClassInvalid) == 0) {
-                const std::uint32_t bits = (a << 18) | (b << 12) | (c << 6) | d;
-                pOut[0] = static_cast<unsigned char>(bits >> 16);
-                pOut[1] = static_cast<unsigned char>(bits >> 8);
-                pOut[2] = static_cast<unsigned char>(bits);
-                pOut += 3;
-                p += 4;
-                continue;
-            }
-            if (a == kClassSeparator || b == kClassSeparator || c == kClassSeparator ||
-                d == kClassSeparator) {
-                break;  // the run ends inside this group
-            }
-            pOut += DecodeGroupWithInvalid(p, pOut);
-            p += 4;
         }
         // The run's rest up to its separator is dropped; the separator ends the run.
         while (p < pEnd && classOf[*p] != kClassSeparator) {
@@ -254,8 +268,8 @@ char* Base64Decode(char* text, int* length) {
     if (pBytes == nullptr) {
         return nullptr;
     }
-    const std::size_t nBytes =
-        DecodeRuns<true>(text, nText, reinterpret_cast<unsigned char*>(pBytes));
+    const std::size_t nBytes = DecodeRuns<true>(
+        text, nText, reinterpret_cast<unsigned char*>(pBytes), crypto::ActiveBase64BlockDecoder());
     pBytes[nBytes] = '\0';
     *length = static_cast<int>(nBytes);
     return pBytes;
@@ -285,7 +299,7 @@ std::size_t Base64DecodeInto(const char* text, std::size_t length, unsigned char
     if (nText == 0 || !DecodedSizeFits(nText)) {
         return 0;
     }
-    return DecodeRuns<false>(text, nText, out);
+    return DecodeRuns<false>(text, nText, out, crypto::ActiveBase64BlockDecoder());
 }
 
 std::string Base64DecodeText(const char* text, std::size_t length) {

@@ -12,6 +12,7 @@
 #include "crypto/aesmodes.h"
 #include "crypto/aesni.h"
 #include "crypto/hex.h"
+#include "crypto/stackoffset.h"
 
 using cryptotest::Bytes;
 using cryptotest::FromHex;
@@ -128,29 +129,7 @@ TEST(AesEngineTest, HardwareAndPortableEnginesAgree) {
 }
 
 #if VELMORA_AESNI_ENGINE && defined(__i386__)
-// Calls a cdecl function of up to five word arguments with the stack pointer `offset` bytes (4, 8
-// or 12) off 16-byte alignment at the call, as code built for 4-byte alignment may call the
-// library. words[5] and words[6] carry the padding and the function for the assembly.
-void CallWithStackOffset(std::uint32_t function, const std::uint32_t (&args)[5], unsigned offset) {
-    std::uint32_t words[7];
-    std::memcpy(words, args, sizeof args);
-    words[5] = (offset + 12) % 16;  // five pushed words end `offset` bytes off alignment
-    words[6] = function;
-    asm volatile(
-        "movl %%esp, %%edi\n\t"
-        "andl $-16, %%esp\n\t"
-        "subl 20(%[words]), %%esp\n\t"
-        "pushl 16(%[words])\n\t"
-        "pushl 12(%[words])\n\t"
-        "pushl 8(%[words])\n\t"
-        "pushl 4(%[words])\n\t"
-        "pushl (%[words])\n\t"
-        "call *24(%[words])\n\t"
-        "movl %%edi, %%esp\n\t"
-        :
-        : [words] "r"(words)
-        : "eax", "ecx", "edx", "edi", "memory", "cc");
-}
+using cryptotest::CallWithStackOffset;
 
 // The engine's entry points realign the stack for their vectors: on 32-bit x86 a caller owes
 // only 4-byte alignment, and a spilled vector at a misaligned address would fault.

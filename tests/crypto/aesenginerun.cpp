@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "crypto/aesengine.h"
+#include "crypto/base64engine.h"
 
 namespace cryptotest {
 namespace {
@@ -15,20 +16,24 @@ bool ReadRequest() {
     return szEngine != nullptr && std::strcmp(szEngine, "portable") == 0;
 }
 
-// Before main, so that every test of the program, the first key setup included, runs on it.
+// Before main, so that every test of the program, the first key setup and the first decoding
+// included, runs on them.
 const bool g_portableRequested = [] {
     const bool bPortable = ReadRequest();
     crypto::ForcePortableAes(bPortable);
+    crypto::ForcePortableBase64(bPortable);
     return bPortable;
 }();
 
-// The engine a test program runs on must be the one its CTest entry names; a request lost on
+// The engines a test program runs on must be the ones its CTest entry names; a request lost on
 // its way (an environment Wine did not pass on, say) would test one engine twice.
 TEST(AesTestRun, RunsOnTheEngineItWasAskedFor) {
     const crypto::AesEngine expected = g_portableRequested || !crypto::HardwareAesAvailable()
                                            ? crypto::AesEngine::Portable
                                            : crypto::AesEngine::AesNi;
     EXPECT_EQ(expected, crypto::ActiveAesEngine());
+    EXPECT_EQ(g_portableRequested ? crypto::Base64Engine::Portable : crypto::FastestBase64Engine(),
+              crypto::ActiveBase64Engine());
     EXPECT_EQ(ReadRequest(), g_portableRequested);
 }
 
