@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "crypto/hex.h"
+
 namespace {
 
 using namespace std::string_literals;
@@ -130,6 +132,35 @@ TEST(Base64Test, BytesWithZerosAndHighValuesRoundTrip) {
         inPlace.resize(Base64DecodeInto(inPlace.data(), inPlace.size(),
                                         reinterpret_cast<unsigned char*>(&inPlace[0])));
         EXPECT_EQ(prefix, inPlace);
+    }
+}
+
+// Texts long enough for the vector engines' blocks: the alphabet in order decodes to bytes that
+// any Base64 decoder gives, in one line, in lines, and around padding within the text.
+TEST(Base64Test, LongTextsOfTheWholeAlphabet) {
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const cryptotest::Bytes decoded = cryptotest::FromHex(
+        "00108310518720928b30d38f41149351559761969b71d79f8218a39259a7a29aabb2dbafc31cb3d35db7e39e"
+        "bbf3dfbf");
+    const std::string bytes(decoded.begin(), decoded.end());
+    const struct {
+        const char* name;
+        std::string text;
+        std::string bytes;
+    } cases[] = {
+        {"one line", alphabet + alphabet + alphabet + alphabet, bytes + bytes + bytes + bytes},
+        {"lines", alphabet + "\r\n" + alphabet + "\r\n" + alphabet + "\n" + alphabet,
+         bytes + bytes + bytes + bytes},
+        {"padding within", alphabet + alphabet + "QQ==" + alphabet + alphabet,
+         bytes + bytes + "A" + bytes + bytes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.bytes, Base64DecodeText(c.text));
+        std::string inPlace = c.text;
+        inPlace.resize(Base64DecodeInto(inPlace.data(), inPlace.size(),
+                                        reinterpret_cast<unsigned char*>(&inPlace[0])));
+        EXPECT_EQ(c.bytes, inPlace);
     }
 }
 

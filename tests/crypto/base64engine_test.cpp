@@ -73,6 +73,17 @@ TEST(Base64EngineTest, ChoosingAndForcingTheEngine) {
 #endif
 }
 
+// The tests that hold the vector engines against the portable one, skipped where the processor
+// runs none of them.
+class Base64VectorEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (VectorEngines().empty()) {
+            GTEST_SKIP() << "this processor runs only the portable engine";
+        }
+    }
+};
+
 // A text of every alphabet character at many offsets of a block, ending in one '='.
 std::string SampleText() {
     std::string bytes;
@@ -155,7 +166,7 @@ void ExpectEnginesAgree(const std::vector<std::string>& texts) {
     }
 }
 
-TEST(Base64EngineTest, EnginesAgreeOnEveryPrefixOfAValidText) {
+TEST_F(Base64VectorEngineTest, EnginesAgreeOnEveryPrefixOfAValidText) {
     const std::string sample = SampleText();
     std::vector<std::string> texts;
     for (std::size_t length = 0; length <= sample.size(); ++length) {
@@ -166,7 +177,7 @@ TEST(Base64EngineTest, EnginesAgreeOnEveryPrefixOfAValidText) {
 
 // A separator in place of each character, or put between two, at every offset of the blocks
 // and every remainder after them.
-TEST(Base64EngineTest, EnginesAgreeWithASeparatorAtEveryOffset) {
+TEST_F(Base64VectorEngineTest, EnginesAgreeWithASeparatorAtEveryOffset) {
     const std::string sample = SampleText();
     std::vector<std::string> texts;
     for (const char separator : {'\r', '\n', '\t', ' '}) {
@@ -186,7 +197,7 @@ TEST(Base64EngineTest, EnginesAgreeWithASeparatorAtEveryOffset) {
 
 // Every byte value in place of each character of the first blocks: the translation of every
 // alphabet character, and the rejection of every other byte, at every lane of a block.
-TEST(Base64EngineTest, EnginesAgreeWithEveryByteAtEveryOffsetOfABlock) {
+TEST_F(Base64VectorEngineTest, EnginesAgreeWithEveryByteAtEveryOffsetOfABlock) {
     const std::string sample = SampleText();
     std::vector<std::string> texts;
     for (int value = 1; value < 256; ++value) {
@@ -201,7 +212,7 @@ TEST(Base64EngineTest, EnginesAgreeWithEveryByteAtEveryOffsetOfABlock) {
 
 // The text ends at a NUL anywhere; padding anywhere, as texts that are several encodings one
 // after the other have it.
-TEST(Base64EngineTest, EnginesAgreeOnNulsAndPaddingWithinTheText) {
+TEST_F(Base64VectorEngineTest, EnginesAgreeOnNulsAndPaddingWithinTheText) {
     const std::string sample = SampleText();
     std::vector<std::string> texts;
     for (std::size_t offset = 0; offset < sample.size(); ++offset) {
@@ -219,7 +230,7 @@ TEST(Base64EngineTest, EnginesAgreeOnNulsAndPaddingWithinTheText) {
 
 // Long texts as they come, in one line or in lines of 64 or 76 with either line break, and
 // random texts with a few characters of every kind put in or overwritten.
-TEST(Base64EngineTest, EnginesAgreeOnLinesAndRandomDamage) {
+TEST_F(Base64VectorEngineTest, EnginesAgreeOnLinesAndRandomDamage) {
     std::mt19937 random(20261226);
     auto below = [&random](std::size_t bound) {
         return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random);
@@ -258,7 +269,7 @@ TEST(Base64EngineTest, EnginesAgreeOnLinesAndRandomDamage) {
 
 // The block decoders do take the plain stretches: all of a valid text but fewer than 20
 // characters, its wide stores' due, and up to the block that holds the first other character.
-TEST(Base64EngineTest, BlockDecodersTakeTheBlocksBeforeTheFirstOtherCharacter) {
+TEST_F(Base64VectorEngineTest, BlockDecodersTakeTheBlocksBeforeTheFirstOtherCharacter) {
     const std::string sample = SampleText();
     const auto* pSample = reinterpret_cast<const unsigned char*>(sample.data());
     std::string expected;

@@ -1,6 +1,6 @@
-# Checks that only the AES-NI engine's functions hold vector instructions in a 32-bit x86
-# library, which must run on processors without SSE2 (or SSE, or MMX): the engine asks the
-# processor first, no other code does.
+# Checks that only the functions of the AES-NI engine and of the Base64 decoder's vector engines
+# hold vector instructions in a 32-bit x86 library, which must run on processors without SSE2
+# (or SSE, or MMX): the engines ask the processor first, no other code does.
 #   -DLIBRARY=path -DOBJDUMP=objdump -DWORK_FILE=path (for the disassembly)
 execute_process(COMMAND ${OBJDUMP} -d --no-show-raw-insn ${LIBRARY} OUTPUT_FILE ${WORK_FILE}
                 RESULT_VARIABLE failed)
@@ -11,13 +11,14 @@ endif()
 set(vector "%[xy]?mm[0-9]|[lsm]fence|movnti|prefetch")
 file(STRINGS ${WORK_FILE} lines REGEX "^[0-9a-f]+ <[^>]+>:$|${vector}")
 file(REMOVE ${WORK_FILE})
+set(engine "AesNi|Base64(Ssse3|Avx2)DecodeBlocks")
 set(function "")
 set(engine_functions "")
 set(offenders "")
 foreach(line IN LISTS lines)
     if(line MATCHES "^[0-9a-f]+ <([^>]+)>:$")
         set(function "${CMAKE_MATCH_1}")
-    elseif(function MATCHES "AesNi")
+    elseif(function MATCHES "${engine}")
         list(APPEND engine_functions "${function}")
     elseif(NOT function MATCHES "^\\.")
         # A label of a section, not of a function, marks data that the linker placed among the
@@ -28,10 +29,12 @@ endforeach()
 list(REMOVE_DUPLICATES engine_functions)
 if(offenders)
     list(JOIN offenders "\n" offenders)
-    message(FATAL_ERROR "vector instructions outside the AES-NI engine:\n${offenders}")
+    message(FATAL_ERROR "vector instructions outside the vector engines:\n${offenders}")
 endif()
-if(NOT engine_functions)
-    message(FATAL_ERROR "no AES-NI engine function found: the check reads no symbols")
-endif()
+foreach(name AesNi Base64Ssse3)
+    if(NOT engine_functions MATCHES "${name}")
+        message(FATAL_ERROR "no ${name} engine function found: the check reads no symbols")
+    endif()
+endforeach()
 list(LENGTH engine_functions count)
-message(STATUS "vector instructions only in the ${count} functions of the AES-NI engine")
+message(STATUS "vector instructions only in the ${count} functions of the vector engines")
