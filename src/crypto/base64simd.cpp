@@ -6,15 +6,16 @@
 
 // Only the functions below may use SSSE3 or AVX2 instructions, so this file is compiled for the
 // plain target and each function names its own; nothing else here or in an inline function
-// from a header can carry them onto a processor without them. The SSSE3 entry point realigns
-// the stack on 32-bit x86, where a caller owes only 4-byte alignment and spilled vectors need 16.
+// from a header can carry them onto a processor without them. The entry points realign the
+// stack on 32-bit x86, where a caller owes only 4-byte alignment and spilled vectors need 16.
 #if defined(__i386__)
-#define VELMORA_SSSE3_ENTRY __attribute__((target("ssse3"), force_align_arg_pointer))
+#define VELMORA_SIMD_ENTRY_ALIGNMENT force_align_arg_pointer
 #else
-#define VELMORA_SSSE3_ENTRY __attribute__((target("ssse3")))
+#define VELMORA_SIMD_ENTRY_ALIGNMENT
 #endif
+#define VELMORA_SSSE3_ENTRY __attribute__((target("ssse3"), VELMORA_SIMD_ENTRY_ALIGNMENT))
 #define VELMORA_SSSE3_INLINE __attribute__((target("ssse3"), always_inline)) inline
-#define VELMORA_AVX2_ENTRY __attribute__((target("avx2")))
+#define VELMORA_AVX2_ENTRY __attribute__((target("avx2"), VELMORA_SIMD_ENTRY_ALIGNMENT))
 #define VELMORA_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
 namespace crypto {

@@ -30,8 +30,9 @@ namespace crypto {
 // Decodes the leading blocks of the nText characters at text into out and returns how many
 // characters it took, a multiple of 16 (its bytes: that number / 4 * 3). out has room for
 // nText / 4 * 3 + 1 bytes, the most that the caller's rest of the text can need; or out lies in
-// the same buffer at text or before it, since each block's bytes are stored only over
-// characters already loaded. Other overlaps are not allowed.
+// the same buffer at text or before it: a block is stored only once it is taken whole, so its
+// store, as wide as its characters, covers only characters already taken. Other overlaps are
+// not allowed.
 using Base64BlockDecoder = std::size_t (*)(const unsigned char* text, std::size_t nText,
                                            unsigned char* out);
 
