@@ -1,15 +1,12 @@
 // Side-by-side benchmarks of the library's crypto, codec and configuration load against
-// OpenSSL (and RapidJSON for the load's reference pipeline), over the same buffers in the same
-// run; bench/run pairs them up. Names: "<pair>/ours" and "<pair>/peer"; growth figures are
-// "growth/<name>/<size>" at two sizes, such as 1MiB and 4MiB, 1MiB and 256MiB, or 10k and 40k
-// findings.
+// OpenSSL (and RapidJSON or simdjson for the load's peers), over the same buffers in the same
+// run; bench/run pairs them up. Names: "<pair>/ours" and "<pair>/peer", "<pair>/peer-simdjson"
+// and so on for further peers; growth figures are "growth/<name>/<size>" at two sizes, such as
+// 1MiB and 4MiB, 1MiB and 256MiB, or 10k and 40k findings.
 #define OPENSSL_SUPPRESS_DEPRECATED  // AES_set_*_key: OpenSSL's own key setup, without EVP
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <openssl/aes.h>
 #include <openssl/evp.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -27,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "base64_line.h"
 #include "check.h"
 #include "crypto/aes.h"
 #include "crypto/aesengine.h"
@@ -35,14 +33,16 @@
 #include "crypto/md5.h"
 #include "crypto/payloadcipher.h"
 #include "crypto/sha1.h"
+#include "crypto/siphash.h"
+#include "firstcall_bench.h"
 #include "public/agentconfig.h"
 #include "public/linkmanager.h"
 #include "public/settingsformat.h"
 #include "public/textconversion.h"
 #include "public/util/common.h"
-#include "rapidjson/document.h"
+#include "reference_peer.h"
+#include "simdjson_peer.h"
 #include "spawn_bench.h"
-#include "velmora/payloadsettings.h"
 
 namespace {
 
@@ -211,6 +211,20 @@ void Base64OpenSsl(benchmark::State& state, bool bLines) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * strText.size()));
 }
 
+// The simdjson peer's own decoder (AVX2 where the processor has it) over the text in one line.
+void Base64LineDecoder(benchmark::State& state) {
+    const std::string& strText = Base64Text(false);
+    for (auto _ : state) {
+        std::string strBytes(base64line::DecodedRoom(strText.size()), '\0');
+        std::size_t nBytes = 0;
+        base64line::Decode(strText.data(), strText.size(),
+                           reinterpret_cast<unsigned char*>(&strBytes[0]), &nBytes);
+        strBytes.resize(nBytes);
+        benchmark::DoNotOptimize(strBytes.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * strText.size()));
+}
+
 // --- Digests of 16 KiB. ---
 
 const Bytes& DigestInput() {
@@ -369,179 +383,6 @@ void ConfigLoadOurs(benchmark::State& state, const ConfigCase* configCase) {
     }
 }
 
-// The same settings in the containers a user would fill.
-struct ReferenceSettings {
-    std::string domain;
-    bool isSingleProductId = false;
-    int singleProductId = 0;
-    std::map<std::string, int> productIds;
-    std::map<std::string, std::string> homeForShow;
-    std::map<std::string, std::string> customs;
-    std::map<std::string, std::string> agentAddresses;
-};
-
-// The bytes of a regular file of at most the library's ceiling, read once by its size; false
-// when it cannot be read whole.
-bool ReadConfigFile(const std::filesystem::path& path, std::string* content) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat status = {};
-    bool isRead = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-                  static_cast<std::uint64_t>(status.st_size) <= settingsformat::kMaxConfigFileSize;
-    if (isRead) {
-        content->resize(static_cast<std::size_t>(status.st_size));
-        std::size_t nRead = 0;
-        while (isRead && nRead < content->size()) {
-            const ssize_t nChunk = read(fd, &(*content)[nRead], content->size() - nRead);
-            isRead = nChunk > 0;
-            nRead += isRead ? static_cast<std::size_t>(nChunk) : 0;
-        }
-    }
-    close(fd);
-    return isRead;
-}
-
-const rapidjson::Value* FindMember(const rapidjson::Value& object, const char* szName) {
-    const auto itMember = object.FindMember(szName);
-    return itMember != object.MemberEnd() ? &itMember->value : nullptr;
-}
-
-// The string member's text: false when the element is no object, or the member is missing or
-// no string.
-bool FindText(const rapidjson::Value& element, const char* szName, const char** pszText) {
-    if (!element.IsObject()) {
-        return false;
-    }
-    const rapidjson::Value* value = FindMember(element, szName);
-    if (value == nullptr || !value->IsString()) {
-        return false;
-    }
-    *pszText = value->GetString();
-    return true;
-}
-
-// The payload's cipher bytes: EVP_DecodeBlock counts the padding characters as zero bytes.
-// The buffer keeps a block of room beyond them for the decryption in place.
-bool DecodePayload(const rapidjson::Value& payload, std::string* cipher, int* nCipher) {
-    const char* pText = payload.GetString();
-    const int nText = static_cast<int>(payload.GetStringLength());
-    cipher->resize(static_cast<std::size_t>(nText) / 4 * 3 + 16);
-    *nCipher = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(&(*cipher)[0]),
-                               reinterpret_cast<const unsigned char*>(pText), nText);
-    for (int i = nText - 1; *nCipher > 0 && i >= nText - 2 && pText[i] == '='; --i) {
-        --*nCipher;
-    }
-    return *nCipher > 0;
-}
-
-// Decrypts the first nCipher bytes of the buffer in place and cuts it to the plain text.
-bool DecryptInPlace(std::string* buffer, int nCipher) {
-    unsigned char key[16] = {};
-    unsigned char iv[16] = {};
-    std::memcpy(key, kPayloadKey, std::min<std::size_t>(16, std::strlen(kPayloadKey)));
-    std::memcpy(iv, kPayloadIv, std::min<std::size_t>(16, std::strlen(kPayloadIv)));
-    EvpCipherContext context;
-    auto* pBytes = reinterpret_cast<unsigned char*>(&(*buffer)[0]);
-    int nUpdate = 0;
-    int nFinal = 0;
-    if (EVP_DecryptInit_ex(context.p, EVP_aes_128_cbc(), nullptr, key, iv) != 1 ||
-        EVP_DecryptUpdate(context.p, pBytes, &nUpdate, pBytes, nCipher) != 1 ||
-        EVP_DecryptFinal_ex(context.p, pBytes + nUpdate, &nFinal) != 1) {
-        return false;
-    }
-    buffer->resize(static_cast<std::size_t>(nUpdate + nFinal));
-    return true;
-}
-
-// Stores what the library stores, and skips what it skips: entries of the wrong type, custom
-// links and overrides that are no object or lack a string key or value.
-void StoreSettings(const rapidjson::Value& doc, ReferenceSettings* settings) {
-    if (const rapidjson::Value* ids = FindMember(doc, "ProdutctIds")) {
-        if (ids->IsObject()) {
-            for (const auto& member : ids->GetObject()) {
-                if (member.value.IsInt()) {
-                    settings->productIds[member.name.GetString()] = member.value.GetInt();
-                }
-            }
-        } else if (ids->IsInt()) {
-            settings->isSingleProductId = true;
-            settings->singleProductId = ids->GetInt();
-        }
-    }
-    const rapidjson::Value* homes = FindMember(doc, "HomeForShow");
-    if (homes != nullptr && homes->IsObject()) {
-        for (const auto& member : homes->GetObject()) {
-            if (member.value.IsString()) {
-                settings->homeForShow[member.name.GetString()] = member.value.GetString();
-            }
-        }
-    }
-    const rapidjson::Value* customs = FindMember(doc, "Customs");
-    if (customs != nullptr && customs->IsArray()) {
-        for (const auto& custom : customs->GetArray()) {
-            const char* szKey = nullptr;
-            const char* szParameter = nullptr;
-            if (FindText(custom, "key", &szKey) && FindText(custom, "Parameter", &szParameter)) {
-                settings->customs[szKey] = szParameter;
-            }
-        }
-    }
-    const rapidjson::Value* agent = FindMember(doc, "Agent");
-    if (agent != nullptr && agent->IsObject()) {
-        for (const auto& member : agent->GetObject()) {
-            if (!member.value.IsArray()) {
-                continue;
-            }
-            // The overrides of "Base" serve every language: they are stored under the key alone.
-            const std::string strPrefix = std::strcmp(member.name.GetString(), "Base") == 0
-                                              ? std::string()
-                                              : std::string(member.name.GetString()) + "_";
-            for (const auto& entry : member.value.GetArray()) {
-                const char* szKey = nullptr;
-                const char* szAddress = nullptr;
-                if (FindText(entry, "key", &szKey) && FindText(entry, "address", &szAddress)) {
-                    settings->agentAddresses[strPrefix + szKey] = szAddress;
-                }
-            }
-        }
-    }
-}
-
-// What a careful user would write with OpenSSL and RapidJSON: read the file once by its size,
-// parse it in place, decode the payload into one buffer and decrypt it there, parse the
-// settings in place and store them, checking the same types the library checks.
-bool ReferenceLoad(const std::filesystem::path& path, ReferenceSettings* settings) {
-    std::string strFile;
-    if (!ReadConfigFile(path, &strFile)) {
-        return false;
-    }
-    rapidjson::Document outer;
-    outer.ParseInsitu(&strFile[0]);
-    const rapidjson::Value* payload = nullptr;
-    if (outer.HasParseError() || !outer.IsObject() ||
-        (payload = FindMember(outer, "Velmora")) == nullptr || !payload->IsString()) {
-        return false;
-    }
-    std::string strSettings;
-    int nCipher = 0;
-    if (!DecodePayload(*payload, &strSettings, &nCipher) ||
-        !DecryptInPlace(&strSettings, nCipher)) {
-        return false;
-    }
-    rapidjson::Document doc;
-    doc.ParseInsitu(&strSettings[0]);
-    const rapidjson::Value* domain = nullptr;
-    if (doc.HasParseError() || !doc.IsObject() || (domain = FindMember(doc, "Domain")) == nullptr ||
-        !domain->IsString()) {
-        return false;
-    }
-    settings->domain = domain->GetString();
-    StoreSettings(doc, settings);
-    return true;
-}
-
 // A stored map as an ordered one, to compare it with the peer's.
 std::map<std::string, int> OrderedMapOf(const TextMap<std::int32_t>& ids) {
     std::map<std::string, int> ordered;
@@ -577,6 +418,132 @@ void ConfigLoadReference(benchmark::State& state, const ConfigCase* configCase) 
     for (auto _ : state) {
         ReferenceSettings settings;
         ReferenceLoad(configCase->configPath, &settings);
+        benchmark::DoNotOptimize(&settings);
+    }
+}
+
+// The simdjson peer's settings in the reference's ordered containers.
+ReferenceSettings OrderedSettingsOf(const SimdjsonSettings& flat) {
+    ReferenceSettings ordered;
+    ordered.domain = flat.domain;
+    ordered.isSingleProductId = flat.isSingleProductId;
+    ordered.singleProductId = flat.singleProductId;
+    flat.productIds.ForEach(
+        [&](std::string_view key, std::int32_t id) { ordered.productIds.emplace(key, id); });
+    const auto copyTexts = [](const flatmap::FlatTextMap<flatmap::TextRef>& texts,
+                              std::map<std::string, std::string>* into) {
+        texts.ForEach([&](std::string_view key, flatmap::TextRef text) {
+            into->emplace(key, texts.View(text));
+        });
+    };
+    copyTexts(flat.homeForShow, &ordered.homeForShow);
+    copyTexts(flat.customs, &ordered.customs);
+    copyTexts(flat.agentAddresses, &ordered.agentAddresses);
+    return ordered;
+}
+
+// EVP_DecodeBlock's bytes of a line, the padding not counted; empty when it rejects the line.
+std::string EvpDecodedLine(const std::string& strText) {
+    std::string strBytes(strText.size() / 4 * 3 + 3, '\0');
+    int nBytes = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(&strBytes[0]),
+                                 reinterpret_cast<const unsigned char*>(strText.data()),
+                                 static_cast<int>(strText.size()));
+    for (std::size_t i = strText.size();
+         nBytes > 0 && i > strText.size() - 2 && strText[i - 1] == '='; --i) {
+        --nBytes;
+    }
+    strBytes.resize(nBytes > 0 ? static_cast<std::size_t>(nBytes) : 0);
+    return strBytes;
+}
+
+bool IsBase64Letter(int byte) {
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+           (byte >= '0' && byte <= '9') || byte == '+' || byte == '/';
+}
+
+using Base64LineDecode = bool (*)(const char*, std::size_t, unsigned char*, std::size_t*);
+
+// The decoder's bytes of a line, or nothing when it rejects the line.
+bool DecodeLine(Base64LineDecode decode, const std::string& strText, std::string* bytes) {
+    std::string strOut(base64line::DecodedRoom(strText.size()), '\0');
+    std::size_t nOut = 0;
+    if (!decode(strText.data(), strText.size(), reinterpret_cast<unsigned char*>(&strOut[0]),
+                &nOut)) {
+        return false;
+    }
+    strOut.resize(nOut);
+    *bytes = strOut;
+    return true;
+}
+
+// The simdjson peer's own parts against their oracles: its Base64 decoder, on both paths,
+// against EVP_DecodeBlock over lines of every length up to 300 bytes, and with every byte
+// outside the alphabet in each of the places where the AVX2 loop and the scalar tail look;
+// and "=" before the last quad rejected; its SipHash-2-4 against the library's. Null when they
+// agree, else what differs.
+const char* SimdjsonPeerPartsDisagree() {
+    for (const Base64LineDecode decode : {&base64line::Decode, &base64line::DecodeScalar}) {
+        for (std::size_t nBytes = 1; nBytes <= 300; ++nBytes) {
+            const Bytes bytes = RandomBytes(nBytes, static_cast<std::uint32_t>(100 + nBytes));
+            const std::string strText = Base64EncodeText(std::string(bytes.begin(), bytes.end()));
+            std::string strDecoded;
+            if (!DecodeLine(decode, strText, &strDecoded) ||
+                strDecoded != std::string(bytes.begin(), bytes.end()) ||
+                strDecoded != EvpDecodedLine(strText)) {
+                return "the Base64 decoder does not decode what EVP_DecodeBlock decodes";
+            }
+        }
+        const Bytes bytes = RandomBytes(96, 7);
+        const std::string strText = Base64EncodeText(std::string(bytes.begin(), bytes.end()));
+        for (int byte = 0; byte < 256; ++byte) {
+            // EVP_DecodeBlock reads "=" anywhere as zero bits; the decoder takes it only as the
+            // padding in the last two places.
+            if (IsBase64Letter(byte) || byte == '=') {
+                continue;
+            }
+            for (const std::size_t place : {std::size_t(0), std::size_t(17), std::size_t(31),
+                                            std::size_t(64), std::size_t(126)}) {
+                std::string strBad = strText;
+                strBad[place] = static_cast<char>(byte);
+                std::string strDecoded;
+                if (DecodeLine(decode, strBad, &strDecoded) || !EvpDecodedLine(strBad).empty()) {
+                    return "the Base64 decoder takes a line that EVP_DecodeBlock rejects";
+                }
+            }
+        }
+        std::string strPadded = strText;
+        strPadded[64] = '=';
+        std::string strDecoded;
+        if (DecodeLine(decode, strPadded, &strDecoded)) {
+            return "the Base64 decoder takes padding before the last quad";
+        }
+    }
+    const unsigned char* pKey = Key().data();
+    const Bytes message = RandomBytes(64, 8);
+    for (std::size_t nLength = 0; nLength <= message.size(); ++nLength) {
+        if (flatmap::SipHash24(pKey, message.data(), nLength) !=
+            crypto::SipHash24(pKey, message.data(), nLength)) {
+            return "the flat maps' SipHash-2-4 differs from the library's";
+        }
+    }
+    return nullptr;
+}
+
+void ConfigLoadSimdjson(benchmark::State& state, const ConfigCase* configCase) {
+    SimdjsonSettings expected;
+    if (const char* szDisagreement = SimdjsonPeerPartsDisagree()) {
+        state.SkipWithError(szDisagreement);
+        return;
+    }
+    if (!SimdjsonLoad(configCase->configPath, &expected) ||
+        !SameSettings(AgentConfig::FromHostPath(configCase->hostPath.wstring()).Stored(),
+                      OrderedSettingsOf(expected))) {
+        state.SkipWithError("the simdjson pipeline does not store what the library stores");
+        return;
+    }
+    for (auto _ : state) {
+        SimdjsonSettings settings;
+        SimdjsonLoad(configCase->configPath, &settings);
         benchmark::DoNotOptimize(&settings);
     }
 }
@@ -679,6 +646,7 @@ void RegisterAll() {
     RegisterBenchmark("aes256-key-setup-decrypt/peer", KeySetupOpenSsl, false);
     RegisterBenchmark("base64-decode-64KiB/ours", Base64Ours, false);
     RegisterBenchmark("base64-decode-64KiB/peer", Base64OpenSsl, false);
+    RegisterBenchmark("base64-decode-64KiB/peer-avx2", Base64LineDecoder);
     RegisterBenchmark("base64-decode-64KiB-lines/ours", Base64Ours, true);
     RegisterBenchmark("base64-decode-64KiB-lines/peer", Base64OpenSsl, true);
     RegisterBenchmark("md5-16KiB/ours", Md5Ours);
@@ -692,7 +660,11 @@ void RegisterAll() {
             ->Unit(benchmark::kMicrosecond);
         RegisterBenchmark((std::string(szName) + "/peer").c_str(), ConfigLoadReference, configCase)
             ->Unit(benchmark::kMicrosecond);
+        RegisterBenchmark((std::string(szName) + "/peer-simdjson").c_str(), ConfigLoadSimdjson,
+                          configCase)
+            ->Unit(benchmark::kMicrosecond);
     }
+    firstcall::RegisterFirstCallBenchmarks(Fixture().small.configPath, Fixture().large.configPath);
     for (const std::size_t nSize : {kMiB, 4 * kMiB}) {
         const std::string strSize = std::to_string(nSize / kMiB) + "MiB";
         RegisterBenchmark(("growth/utf8-to-wide-u2028/" + strSize).c_str(), Utf8ToWideGrowth, nSize)
