@@ -30,6 +30,7 @@
 #include "crypto/aesengine.h"
 #include "crypto/aesmodes.h"
 #include "crypto/base64.h"
+#include "crypto/base64engine.h"
 #include "crypto/md5.h"
 #include "crypto/payloadcipher.h"
 #include "crypto/sha1.h"
@@ -686,9 +687,11 @@ void RegisterAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // bench/run's table-driven run masks OpenSSL's AES-NI and sets this, so that our portable
-    // engine meets OpenSSL's table-driven code.
-    crypto::ForcePortableAes(std::getenv("VELMORA_BENCH_PORTABLE_AES") != nullptr);
+    // bench/run's table-driven run masks OpenSSL's AES-NI and SSSE3 and sets this, so that our
+    // portable AES engine and Base64 decoder meet OpenSSL's table-driven code.
+    const bool bPortable = std::getenv("VELMORA_BENCH_PORTABLE_AES") != nullptr;
+    crypto::ForcePortableAes(bPortable);
+    crypto::ForcePortableBase64(bPortable);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
