@@ -1,25 +1,18 @@
-// The in-place parse and its choice between RapidJSON's SSE2 and scalar string scans.
+// The slack behind a text parsed in place, and the choice between RapidJSON's SSE2 and scalar
+// string scans.
 #include "public/insituparse.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "rapidjson/document.h"
+void AppendParseSlack(std::string* text) {
+    text->append(kParseSlack, '\0');
+}
 
-namespace {
-
-// RapidJSON's SSE2 scan of a string lets the raw control characters 0x1A to 0x1F through where
-// its scalar scan, and thus every build without SSE2, rejects them. A text that may hold one is
-// parsed through a stream type that RapidJSON has no SIMD code for, so that every build reads
-// every text alike.
-class ScalarInsituStream : public rapidjson::InsituStringStream {
-public:
-    explicit ScalarInsituStream(char* text) : rapidjson::InsituStringStream(text) {}
-};
-
-// Whether the bytes hold one from 0x18 to 0x1F: a test eight bytes at a time, coarser than the
-// gap, so that it may send a text to the scalar parse needlessly but never lets one through.
-bool MayHoldUnscannedControls(const std::string& text) {
+// RapidJSON's SSE2 scan lets the raw control characters 0x1A to 0x1F through. The test looks for
+// bytes from 0x18 to 0x1F, eight at a time: coarser than the gap, so that it may send a text to
+// the scalar parse needlessly but never lets one through.
+bool NeedsScalarScan(const char* text, std::size_t length) {
     constexpr std::uint64_t kOnes = 0x0101010101010101u;
     constexpr std::uint64_t kHighBits = 0x8080808080808080u;
     // Bytes 0x18 to 0x1F become 0 to 7, and a byte below 8 sets its high bit.
@@ -29,8 +22,8 @@ bool MayHoldUnscannedControls(const std::string& text) {
         word ^= 0x18 * kOnes;
         return (word - 8 * kOnes) & ~word & kHighBits;
     };
-    const char* pByte = text.data();
-    const char* const pEnd = pByte + text.size();
+    const char* pByte = text;
+    const char* const pEnd = text + length;
     for (; pEnd - pByte >= 32; pByte += 32) {
         if ((found(pByte) | found(pByte + 8) | found(pByte + 16) | found(pByte + 24)) != 0) {
             return true;
@@ -47,21 +40,4 @@ bool MayHoldUnscannedControls(const std::string& text) {
         }
     }
     return false;
-}
-
-}  // namespace
-
-void AppendParseSlack(std::string* text) {
-    text->append(kParseSlack, '\0');
-}
-
-void ParseInPlace(std::string* text, JsonDocument* document) {
-    constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag;
-    if (MayHoldUnscannedControls(*text)) {
-        ScalarInsituStream stream(&(*text)[0]);
-        document->ParseStream<kFlags>(stream);
-    } else {
-        rapidjson::InsituStringStream stream(&(*text)[0]);
-        document->ParseStream<kFlags>(stream);
-    }
 }

@@ -1,7 +1,8 @@
 // A map from texts to values for the stored settings: every key and text in one buffer, every
-// entry in one array, found by hash, so that a load makes a handful of allocations instead of a
-// few per entry. Keys compare byte for byte over their whole length. Storing a key again gives
-// it the new value in its place, as assigning through a std::map's operator[] does.
+// entry in one array, found by hash, so that a load that reserves room first makes three
+// allocations per map, however many entries it stores. Keys compare byte for byte over their whole
+// length. Storing a key again gives it the new value in its place, as assigning through a
+// std::map's operator[] does.
 //
 // The keys come from a file anybody may have placed beside the host. An unkeyed hash lets such a
 // file choose keys that all collide and turn every store into a walk of the whole table; hashed
@@ -12,7 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,8 +30,9 @@ struct TextSpan {
 template <typename Value>
 class TextMap {
 public:
-    // Room for entryCount entries in all, so that storing up to them moves no entry.
-    void Reserve(std::size_t entryCount);
+    // Room for entryCount more entries whose keys and texts come to textBytes bytes, so that
+    // storing them allocates and moves nothing.
+    void ReserveFor(std::size_t entryCount, std::size_t textBytes);
 
     void Set(std::string_view key, const Value& value);
     // The value stored under key; null when there is none.
@@ -73,17 +74,19 @@ private:
     std::size_t SlotOf(std::string_view key, std::size_t hash) const;
     void Rehash(std::size_t slotCount);
 
-    std::string m_texts;
+    std::vector<char> m_texts;
     std::vector<Entry> m_entries;
     // Entry index + 1, or kNoEntry; a power of two in number, at most half of them taken.
     std::vector<std::size_t> m_slots;
 };
 
 template <typename Value>
-void TextMap<Value>::Reserve(std::size_t entryCount) {
-    m_entries.reserve(entryCount);
+void TextMap<Value>::ReserveFor(std::size_t entryCount, std::size_t textBytes) {
+    const std::size_t nEntries = m_entries.size() + entryCount;
+    m_entries.reserve(nEntries);
+    m_texts.reserve(m_texts.size() + textBytes);
     std::size_t nSlots = m_slots.empty() ? kMinSlots : m_slots.size();
-    while (nSlots / 2 < entryCount) {
+    while (nSlots / 2 < nEntries) {
         nSlots *= 2;
     }
     if (nSlots != m_slots.size()) {
@@ -132,9 +135,7 @@ bool TextMap<Value>::FindText(std::string_view key, std::string_view* text) cons
 template <typename Value>
 TextSpan TextMap<Value>::Keep(std::string_view text) {
     const TextSpan span = {m_texts.size(), text.size()};
-    if (!text.empty()) {
-        m_texts.append(text.data(), text.size());
-    }
+    m_texts.insert(m_texts.end(), text.begin(), text.end());
     return span;
 }
 

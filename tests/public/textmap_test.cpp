@@ -34,7 +34,7 @@ TEST(TextMap, StoresAndFindsAsAnOrderedMapDoes) {
         std::map<std::string, std::string> textOracle;
         std::map<std::string, std::int32_t> idOracle;
         if (round % 2 == 1) {
-            texts.Reserve(static_cast<std::size_t>(round) * 10);
+            texts.ReserveFor(static_cast<std::size_t>(round) * 10, static_cast<std::size_t>(round));
         }
         const int nOperations = 50 * round;
         for (int i = 0; i < nOperations; ++i) {
