@@ -61,7 +61,7 @@ private:
         std::size_t hash;
         Value value;
     };
-    static constexpr std::size_t kNoEntry = 0;
+    static constexpr std::uint32_t kNoEntry = 0;
     static constexpr std::size_t kMinSlots = 16;
 
     static std::size_t HashOf(std::string_view key) {
@@ -76,8 +76,9 @@ private:
 
     std::vector<char> m_texts;
     std::vector<Entry> m_entries;
-    // Entry index + 1, or kNoEntry; a power of two in number, at most half of them taken.
-    std::vector<std::size_t> m_slots;
+    // Entry index + 1, or kNoEntry; a power of two in number, at most half of them taken. 32
+    // bits count more entries than memory holds: their array alone would take over 100 GiB.
+    std::vector<std::uint32_t> m_slots;
 };
 
 template <typename Value>
@@ -110,7 +111,7 @@ void TextMap<Value>::Set(std::string_view key, const Value& value) {
         slot = SlotOf(key, hash);
     }
     m_entries.push_back({Keep(key), hash, value});
-    m_slots[slot] = m_entries.size();
+    m_slots[slot] = static_cast<std::uint32_t>(m_entries.size());
 }
 
 template <typename Value>
@@ -165,7 +166,7 @@ void TextMap<Value>::Rehash(std::size_t slotCount) {
         while (m_slots[slot] != kNoEntry) {
             slot = (slot + 1) & mask;
         }
-        m_slots[slot] = index + 1;
+        m_slots[slot] = static_cast<std::uint32_t>(index + 1);
     }
 }
 

@@ -41,8 +41,9 @@ TEST(InsituParse, SlackIsZeroBytesBehindTheText) {
 // stands in a long string, the parse fails as the scalar scan fails, at the same offset.
 TEST(InsituParse, RawControlCharactersInAStringFailInEveryBuild) {
     for (int byte = 0x01; byte < 0x20; ++byte) {
-        for (const std::size_t offset : {0u, 7u, 15u, 16u, 17u, 31u, 32u, 47u}) {
-            std::string strBody(48, 'a');
+        for (const std::size_t offset :
+             {0u, 7u, 15u, 16u, 17u, 31u, 32u, 47u, 56u, 57u, 63u, 64u, 120u, 121u, 150u, 199u}) {
+            std::string strBody(200, 'a');
             strBody[offset] = static_cast<char>(byte);
             StringEvents events;
             const rapidjson::ParseResult result = Parse("{\"k\": \"" + strBody + "\"}", &events);
