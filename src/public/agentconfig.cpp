@@ -160,8 +160,10 @@ public:
         if (m_isPayloadNext) {
             m_isPayloadNext = false;
             m_isPayloadString = kind == ValueKind::String;
-            m_payloadOffset = static_cast<std::size_t>(text.data() - m_text);
-            m_payloadLength = text.size();
+            if (m_isPayloadString) {
+                m_payloadOffset = static_cast<std::size_t>(text.data() - m_text);
+                m_payloadLength = text.size();
+            }
         }
         return false;
     }
