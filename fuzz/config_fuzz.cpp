@@ -1,6 +1,7 @@
 // The bytes of a configuration file, written to a QNConfig.json and loaded beside a host
 // executable in that directory, as the link manager's construction loads it: the file layer
-// gives what the load of the same bytes in memory gives. Then every query and every composed
+// gives what the load of the same bytes in memory gives, and the host's load, which decrypts in
+// place, what the tool's load with its report gives. Then every query and every composed
 // address.
 #include <cstddef>
 #include <cstdint>
@@ -44,8 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzsupport::Require(settingsformat::ReaderText(strContent) == ModelReaderText(strContent));
     kConfigFile.Write(strContent);
     const AgentConfig config = AgentConfig::FromHostPath(kHostPath);
-    fuzzsupport::Require(fuzzsupport::Answers(config) ==
+    const std::string strAnswers = fuzzsupport::Answers(config);
+    fuzzsupport::Require(strAnswers ==
                          fuzzsupport::Answers(AgentConfig::FromConfigContent(strContent)));
+    AgentConfig reported = AgentConfig::Empty();
+    const LoadReport report = reported.ReadConfigContentWithReport(strContent);
+    fuzzsupport::Require(strAnswers == fuzzsupport::Answers(reported));
+    fuzzsupport::Require(report.Stored() ||
+                         fuzzsupport::Answers(AgentConfig::Empty()) == strAnswers);
     fuzzsupport::ExerciseSettings(config);
     return 0;
 }

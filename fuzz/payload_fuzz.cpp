@@ -1,4 +1,5 @@
-// Arbitrary text as a payload and as Base64; and whatever bytes are encrypted come back.
+// Arbitrary text as a payload and as Base64, decoded and decrypted into texts of their own and
+// in place; and whatever bytes are encrypted come back.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -82,6 +83,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                              pDecoded[nDecoded] == '\0');
         std::free(pDecoded);
     }
+
+    // The load decodes in place of the characters and decrypts where the bytes lie: the same
+    // bytes, and the same plain text or failure.
+    std::string strInPlace = strInput;
+    strInPlace.resize(Base64DecodeInto(strInPlace.data(), strInPlace.size(),
+                                       reinterpret_cast<unsigned char*>(&strInPlace[0])));
+    fuzzsupport::Require(strInPlace == strBytes);
+    std::string strCopied;
+    const int nCopied =
+        DecryptPayload(strBytes.data(), static_cast<unsigned>(strBytes.size()), &strCopied);
+    unsigned nPlain = 0;
+    fuzzsupport::Require(DecryptPayloadInPlace(&strInPlace[0],
+                                               static_cast<unsigned>(strInPlace.size()),
+                                               &nPlain) == nCopied);
+    fuzzsupport::Require(nCopied != 0 || strInPlace.substr(0, nPlain) == strCopied);
 
     // A payload decrypts to whole blocks less at least one byte of padding.
     const std::string strPlain = DecryptText(strInput);

@@ -126,6 +126,36 @@ void CbcDecryptRun(AesContext* context, const std::uint8_t* x, std::uint8_t* y, 
     RunBlocks<CbcDecrypt>(context, x, y, count);
 }
 
+// Whole blocks decrypted where they lie. The portable CBC keeps each cipher block before its
+// decryption overwrites it, since it is the next block's feedback.
+void EcbDecryptInPlace(AesContext* context, std::uint8_t* data, std::size_t count) {
+#if VELMORA_AESNI_ENGINE
+    if (AesNiAccepts(&context->keySchedule)) {
+        AesNiEcbDecrypt(&context->keySchedule, data, data, count);
+        return;
+    }
+#endif
+    for (; count != 0; --count, data += kBlockSize) {
+        AesDecryptBlock(&context->keySchedule, data);
+    }
+}
+
+void CbcDecryptInPlace(AesContext* context, std::uint8_t* data, std::size_t count) {
+#if VELMORA_AESNI_ENGINE
+    if (AesNiAccepts(&context->keySchedule)) {
+        AesNiCbcDecrypt(&context->keySchedule, context->feedback, data, data, count);
+        return;
+    }
+#endif
+    for (; count != 0; --count, data += kBlockSize) {
+        std::uint8_t cipher[kBlockSize];
+        std::memcpy(cipher, data, kBlockSize);
+        AesDecryptBlock(&context->keySchedule, data);
+        Xor16(data, data, context->feedback);
+        std::memcpy(context->feedback, cipher, kBlockSize);
+    }
+}
+
 // `pending` holds at most one block; a larger count means the context was never reset.
 bool PendingCountIsValid(const AesContext* context) {
     if (context->pendingCount > kBlockSize) {
@@ -243,10 +273,12 @@ int ResetPass(AesContext* context) {
 }  // namespace
 }  // namespace crypto
 
+using crypto::CbcDecryptInPlace;
 using crypto::CbcDecryptRun;
 using crypto::CbcEncryptRun;
 using crypto::CfbDecrypt;
 using crypto::CfbEncrypt;
+using crypto::EcbDecryptInPlace;
 using crypto::EcbDecryptRun;
 using crypto::EcbEncryptRun;
 using crypto::kBlockSize;
@@ -344,6 +376,32 @@ int AesDecryptFinal(AesContext* context, unsigned char* out, unsigned* outLen) {
             *outLen = 0;
             return AesErrParam;
     }
+}
+
+int AesDecryptInPlace(AesContext* context, unsigned char* data, unsigned length, unsigned* outLen) {
+    *outLen = 0;
+    if (context->mode != AesModeEcb && context->mode != AesModeCbc) {
+        return AesErrParam;
+    }
+    ResetPass(context);
+    if (length % kBlockSize != 0) {
+        return AesErrCipherLength;
+    }
+    if (length == 0) {
+        return AesOk;
+    }
+    if (context->mode == AesModeEcb) {
+        EcbDecryptInPlace(context, data, length / kBlockSize);
+    } else {
+        CbcDecryptInPlace(context, data, length / kBlockSize);
+    }
+    const unsigned padding =
+        AesUnpadBlock(data + length - kBlockSize, kBlockSize, context->padding);
+    if (padding > kBlockSize) {
+        return static_cast<int>(padding);
+    }
+    *outLen = length - padding;
+    return AesOk;
 }
 
 unsigned AesPadBlock(unsigned char* block, unsigned used, unsigned blockSize, int padding) {

@@ -42,6 +42,13 @@ int AesEncryptUpdate(AesContext* context, const unsigned char* in, unsigned inLe
 int AesDecryptUpdate(AesContext* context, const unsigned char* in, unsigned inLen,
                      unsigned char* out, unsigned* outLen);
 
+// A whole ECB or CBC decryption pass over length bytes of cipher text, in place: the context is
+// reset, the blocks are decrypted where they lie and the padding is checked and dropped, as a
+// reset, an update and a final would (an empty text decrypts to nothing). *outLen receives the
+// length of the plain text, which starts at data. A text of no whole number of blocks is
+// AesErrCipherLength and is left as it was; OFB and CFB are AesErrParam.
+int AesDecryptInPlace(AesContext* context, unsigned char* data, unsigned length, unsigned* outLen);
+
 // End a pass, writing 0 to 16 bytes; out needs room for 16.
 int AesEncryptFinal(AesContext* context, unsigned char* out, unsigned* outLen);
 int AesDecryptFinal(AesContext* context, unsigned char* out, unsigned* outLen);

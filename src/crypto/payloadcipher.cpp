@@ -26,6 +26,19 @@ void CopySetting(const char (&szSetting)[kTextSize], unsigned char* pBuffer, uns
     std::memcpy(pBuffer, szSetting, nText < nBytes ? nText : nBytes);
 }
 
+// A zeroed context for CBC with PKCS#7 padding under the payload key and IV, with the key
+// schedule of the direction; a result code.
+int SetUpPayloadContext(bool bEncrypt, AesContext* context) {
+    unsigned char key[32] = {};
+    unsigned char iv[kPayloadIvBytes] = {};
+    CopySetting(kPayloadKey, key, kPayloadKeyBytes);
+    CopySetting(kPayloadIv, iv, kPayloadIvBytes);
+    std::memset(context, 0, sizeof *context);
+    AesInitContext(AesModeCbc, AesPaddingPkcs7, iv, context);
+    return bEncrypt ? AesSetEncryptKey(key, kPayloadKeyBytes, context)
+                    : AesSetDecryptKey(key, kPayloadKeyBytes, context);
+}
+
 // One CBC pass with PKCS#7 padding over nLength bytes under the payload key and IV, in a
 // zero-filled working buffer of nBufferSize bytes and nRoom more that becomes the result, which
 // thus keeps that room behind it. On success *out holds exactly the produced bytes; on failure
@@ -43,19 +56,11 @@ int RunPayloadPass(bool bEncrypt, const unsigned char* pData, unsigned nLength,
         return -1;  // the working buffer cannot be obtained
     }
     auto* pBuffer = reinterpret_cast<unsigned char*>(&strBuffer[0]);
-    unsigned char key[32] = {};
-    unsigned char iv[kPayloadIvBytes] = {};
-    CopySetting(kPayloadKey, key, kPayloadKeyBytes);
-    CopySetting(kPayloadIv, iv, kPayloadIvBytes);
-
     AesContext context;
-    std::memset(&context, 0, sizeof context);
-    AesInitContext(AesModeCbc, AesPaddingPkcs7, iv, &context);
+    int result = SetUpPayloadContext(bEncrypt, &context);
     unsigned nUpdate = 0;
     unsigned nFinal = 0;
-    int result;
     if (bEncrypt) {
-        result = AesSetEncryptKey(key, kPayloadKeyBytes, &context);
         if (result == AesOk) {
             result = AesEncryptReset(&context);
         }
@@ -66,7 +71,6 @@ int RunPayloadPass(bool bEncrypt, const unsigned char* pData, unsigned nLength,
             result = AesEncryptFinal(&context, pBuffer + nUpdate, &nFinal);
         }
     } else {
-        result = AesSetDecryptKey(key, kPayloadKeyBytes, &context);
         if (result == AesOk) {
             result = AesDecryptReset(&context);
         }
@@ -91,6 +95,7 @@ int RunPayloadPass(bool bEncrypt, const unsigned char* pData, unsigned nLength,
 using crypto::kPayloadBlockSize;
 using crypto::kPlainTextRoom;
 using crypto::RunPayloadPass;
+using crypto::SetUpPayloadContext;
 
 std::string DecryptText(std::string payload) {
     // A Base64 text holds no NUL; anything behind one is not part of the payload.
@@ -112,6 +117,17 @@ std::string EncryptText(std::string plain) {
 int DecryptPayload(const char* data, unsigned length, std::string* out) {
     return RunPayloadPass(false, reinterpret_cast<const unsigned char*>(data), length,
                           std::uint64_t{length} + 2, kPlainTextRoom, out);
+}
+
+int DecryptPayloadInPlace(char* data, unsigned length, unsigned* plainLength) {
+    *plainLength = 0;
+    AesContext context;
+    if (SetUpPayloadContext(false, &context) != AesOk ||
+        AesDecryptInPlace(&context, reinterpret_cast<unsigned char*>(data), length, plainLength) !=
+            AesOk) {
+        return -1;
+    }
+    return 0;
 }
 
 int EncryptPayload(const char* data, int length, std::string* out) {

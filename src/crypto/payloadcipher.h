@@ -24,6 +24,11 @@ std::string EncryptText(std::string plain);
 // (a parser's slack) without a copy.
 int DecryptPayload(const char* data, unsigned length, std::string* out);
 
+// Decrypts length bytes of cipher text where they lie: 0 with *plainLength the length of the
+// plain text, which starts at data; -1 on failure, with *plainLength 0 and the bytes no longer
+// the cipher text unless they are no whole number of blocks.
+int DecryptPayloadInPlace(char* data, unsigned length, unsigned* plainLength);
+
 // Encrypts length bytes, PKCS#7 padded, into *out. 0 on success, -1 with *out untouched on failure.
 int EncryptPayload(const char* data, int length, std::string* out);
 

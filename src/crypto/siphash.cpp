@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "crypto/byteorder.h"
+
 namespace crypto {
 namespace {
 
@@ -9,13 +11,34 @@ std::uint64_t Rotl64(std::uint64_t value, unsigned steps) {
     return (value << steps) | (value >> (64 - steps));
 }
 
-// The little-endian number in 8 bytes, on any processor.
+std::uint64_t ByteSwap64(std::uint64_t value) {
+    return (std::uint64_t{ByteSwap32(static_cast<std::uint32_t>(value))} << 32) |
+           ByteSwap32(static_cast<std::uint32_t>(value >> 32));
+}
+
+// The little-endian number in 8 bytes: one load where the processor is little-endian.
 std::uint64_t LoadLe64(const unsigned char* bytes) {
-    std::uint64_t value = 0;
-    for (int i = 7; i >= 0; --i) {
-        value = (value << 8) | bytes[i];
+    std::uint64_t value;
+    std::memcpy(&value, bytes, sizeof value);
+    return kHostIsLittleEndian ? value : ByteSwap64(value);
+}
+
+// The last length % 8 bytes as the low bytes of a little-endian number, in at most two loads:
+// overlapping ones, whose shared bytes land on the same places.
+std::uint64_t LoadTailLe(const unsigned char* bytes, std::size_t length) {
+    const std::size_t nTail = length % 8;
+    const unsigned char* const pTail = bytes + (length - nTail);
+    if (nTail == 0) {
+        return 0;
     }
-    return value;
+    if (length >= 8) {
+        return LoadLe64(bytes + length - 8) >> (8 * (8 - nTail));
+    }
+    if (nTail >= 4) {
+        return LoadLe32(pTail) | (std::uint64_t{LoadLe32(pTail + nTail - 4)} << (8 * (nTail - 4)));
+    }
+    return pTail[0] | (std::uint64_t{pTail[nTail / 2]} << (8 * (nTail / 2))) |
+           (std::uint64_t{pTail[nTail - 1]} << (8 * (nTail - 1)));
 }
 
 struct SipState {
@@ -55,12 +78,7 @@ std::uint64_t SipHash24(const unsigned char key[16], const void* data, std::size
         state.Absorb(LoadLe64(bytes + offset));
     }
     // The last word: the remaining bytes, and the length's low byte on top.
-    unsigned char last[8] = {};
-    if (length > nWhole) {
-        std::memcpy(last, bytes + nWhole, length - nWhole);
-    }
-    last[7] = static_cast<unsigned char>(length);
-    state.Absorb(LoadLe64(last));
+    state.Absorb(LoadTailLe(bytes, length) | (std::uint64_t{length} << 56));
 
     state.v2 ^= 0xFF;
     for (int i = 0; i < 4; ++i) {

@@ -3,17 +3,23 @@
 #ifndef VELMORA_PUBLIC_PAYLOADDECRYPT_H
 #define VELMORA_PUBLIC_PAYLOADDECRYPT_H
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "public/loadreport.h"
 
-// The cipher text of a payload member's text: its Base64 decoded.
-std::string PayloadCipher(std::string_view payloadText);
+// Decodes the Base64 of a payload member's text of length characters in place of the
+// characters themselves: the number of cipher bytes that now start at text.
+std::size_t DecodePayloadInPlace(char* text, std::size_t length);
 
-// Decrypts a payload's cipher text into *plain, which then keeps room for kParseSlack bytes
-// behind it: LoadStop::Stored. Else *plain is untouched and the stop tells why: NotWholeBlocks
-// or BadPadding.
-LoadStop DecryptPayloadCipher(const std::string& cipher, std::string* plain);
+// Decrypts the length bytes of a payload's cipher text where they lie: LoadStop::Stored with
+// *plainLength the length of the plain settings text, which starts at cipher. Else the stop
+// tells why there is none, NotWholeBlocks or BadPadding, and *plainLength is 0.
+LoadStop DecryptPayloadCipherInPlace(char* cipher, std::size_t length, std::size_t* plainLength);
+
+// The same decryption into *plain, which then keeps room for kParseSlack bytes behind it, the
+// cipher text left as it is; on failure *plain is untouched.
+LoadStop DecryptPayloadCipher(std::string_view cipher, std::string* plain);
 
 #endif  // VELMORA_PUBLIC_PAYLOADDECRYPT_H

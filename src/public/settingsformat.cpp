@@ -2,6 +2,7 @@
 // address, the language names of LCIDs and the reader's cut.
 #include "public/settingsformat.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -51,17 +52,23 @@ std::string LanguageOverrideKey(std::string_view language, std::string_view key)
 }
 
 std::string OverrideKey(std::string_view language, std::string_view key) {
-    std::string strKey;
-    MakeOverrideKey(language, key, &strKey);
+    std::string strKey(OverrideKeySize(language, key), '\0');
+    WriteOverrideKey(language, key, &strKey[0]);
     return strKey;
 }
 
-void MakeOverrideKey(std::string_view language, std::string_view key, std::string* storedKey) {
-    if (language == kBase) {
-        storedKey->assign(key);
-    } else {
-        storedKey->assign(language).append(1, '_').append(key);
+std::size_t OverrideKeySize(std::string_view language, std::string_view key) {
+    return language == kBase ? key.size() : language.size() + 1 + key.size();
+}
+
+std::size_t WriteOverrideKey(std::string_view language, std::string_view key, char* out) {
+    char* pWrite = out;
+    if (language != kBase) {
+        pWrite = std::copy(language.begin(), language.end(), pWrite);
+        *pWrite++ = '_';
     }
+    pWrite = std::copy(key.begin(), key.end(), pWrite);
+    return static_cast<std::size_t>(pWrite - out);
 }
 
 std::string LanguageNameOf(QNCommon::LinkLcid lcid) {

@@ -45,8 +45,10 @@ std::string LanguageOverrideKey(std::string_view language, std::string_view key)
 // The key an override is stored under: the link key alone for the fallback language kBase
 // (what a lookup falls back to), else LanguageOverrideKey.
 std::string OverrideKey(std::string_view language, std::string_view key);
-// OverrideKey written into *storedKey, whose buffer is reused.
-void MakeOverrideKey(std::string_view language, std::string_view key, std::string* storedKey);
+// The length of OverrideKey(language, key), and OverrideKey written at out, which has room for
+// that many bytes; the number of bytes written.
+std::size_t OverrideKeySize(std::string_view language, std::string_view key);
+std::size_t WriteOverrideKey(std::string_view language, std::string_view key, char* out);
 
 // LCID 9: language-neutral English, the language until SetLanguage succeeds.
 constexpr QNCommon::LinkLcid kInitialLcid = 9;

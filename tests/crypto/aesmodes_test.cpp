@@ -286,6 +286,51 @@ TEST(AesModesTest, SameInputAndOutputAddressIsRejectedOnceBlocksAreDue) {
     }
 }
 
+// The in-place pass gives what a reset, an update and a final into another buffer give: for
+// ECB and CBC, with and without padding, over cipher texts of every length up to five blocks
+// (well-padded ones and arbitrary bytes), a context used before included. A text of no whole
+// number of blocks stays as it was.
+TEST(AesModesTest, InPlaceDecryptionIsTheStreamingPass) {
+    for (int mode : {AesModeEcb, AesModeCbc}) {
+        for (int padding : {int{AesPaddingNone}, int{AesPaddingPkcs7}, 3}) {
+            std::vector<Bytes> ciphers;
+            for (std::size_t length = 0; length <= 80; ++length) {
+                ciphers.push_back(Counting(length));
+                ciphers.push_back(
+                    RunPass(Direction::Encrypt, mode, AesPaddingPkcs7, Counting(length)).out);
+            }
+            AesContext context = KeyedContext(Direction::Decrypt, mode, padding);
+            for (const Bytes& cipher : ciphers) {
+                SCOPED_TRACE(::testing::Message() << "mode " << mode << ", padding " << padding
+                                                  << ", " << cipher.size() << " bytes");
+                const Pass streamed = RunPass(Direction::Decrypt, mode, padding, cipher);
+                Bytes data = cipher;
+                unsigned nPlain = 99;
+                const int result = AesDecryptInPlace(&context, data.data(),
+                                                     static_cast<unsigned>(data.size()), &nPlain);
+                EXPECT_EQ(streamed.result, result);
+                if (result == AesOk) {
+                    EXPECT_EQ(streamed.out.size(), nPlain);
+                    EXPECT_EQ(streamed.out, Bytes(data.begin(), data.begin() + nPlain));
+                } else {
+                    EXPECT_EQ(0u, nPlain);
+                }
+                if (result == AesErrCipherLength) {
+                    EXPECT_EQ(cipher, data);
+                }
+            }
+        }
+    }
+    for (int mode : {AesModeOfb, AesModeCfb}) {
+        AesContext context = KeyedContext(Direction::Decrypt, mode, AesPaddingNone);
+        Bytes data = Counting(32);
+        unsigned nPlain = 99;
+        EXPECT_EQ(AesErrParam, AesDecryptInPlace(&context, data.data(), 32, &nPlain)) << mode;
+        EXPECT_EQ(0u, nPlain);
+        EXPECT_EQ(Counting(32), data);
+    }
+}
+
 TEST(AesModesTest, StreamModesKeepTheLengthWhateverThePadding) {
     const Bytes plain = Counting(20);
     for (int mode : {AesModeOfb, AesModeCfb}) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "crypto/base64.h"
 
@@ -107,6 +108,45 @@ TEST(PayloadCipherTest, PayloadLayerReportsFailureAndLeavesTheResultAlone) {
     EXPECT_EQ(cipher, out);
     EXPECT_EQ(0, DecryptPayload(nullptr, 0, &out));
     EXPECT_EQ("", out);
+}
+
+// Decryption in place gives what decryption into a new text gives, for the independent
+// implementation's payloads and for cipher texts of every plain length over seven blocks, and
+// fails alike on cut, padded-out and damaged ones.
+TEST(PayloadCipherTest, InPlaceDecryptionGivesWhatTheCopyGives) {
+    std::vector<std::string> ciphers = {Base64DecodeText(kSettingsPayload),
+                                        Base64DecodeText(kEmptyPayload),
+                                        Base64DecodeText(kWrongKeyPayload), ""};
+    for (std::size_t length = 0; length <= 112; ++length) {
+        std::string plain;
+        for (std::size_t i = 0; i < length; ++i) {
+            plain += static_cast<char>(i * 53 + length);
+        }
+        std::string cipher;
+        ASSERT_EQ(0, EncryptPayload(plain.data(), static_cast<int>(length), &cipher));
+        ciphers.push_back(cipher);
+        ciphers.push_back(cipher.substr(0, cipher.size() - 1 - length % 16));
+        ciphers.push_back(cipher + cipher.substr(0, 1 + length % 16));
+        std::string damaged = cipher;
+        damaged[(length * 7) % damaged.size()] ^= '\x5A';
+        ciphers.push_back(damaged);
+    }
+    for (const std::string& cipher : ciphers) {
+        SCOPED_TRACE(cipher.size());
+        std::string copied;
+        const int copyResult =
+            DecryptPayload(cipher.data(), static_cast<unsigned>(cipher.size()), &copied);
+        std::string data = cipher;
+        unsigned nPlain = 99;
+        EXPECT_EQ(copyResult,
+                  DecryptPayloadInPlace(&data[0], static_cast<unsigned>(data.size()), &nPlain));
+        EXPECT_EQ(copyResult == 0 ? copied : "", data.substr(0, nPlain));
+    }
+    std::string settings = Base64DecodeText(kSettingsPayload);
+    unsigned nPlain = 0;
+    ASSERT_EQ(0,
+              DecryptPayloadInPlace(&settings[0], static_cast<unsigned>(settings.size()), &nPlain));
+    EXPECT_EQ(kSettings, settings.substr(0, nPlain));
 }
 
 }  // namespace

@@ -334,11 +334,38 @@ TEST(AgentConfigFile, LayoutsOfTheSameFileLoadTheSameSettings) {
     }
 }
 
+// The payload is decoded and decrypted in place of its characters and the settings parsed where
+// they then lie, in the file's own bytes: for settings of every length over six cipher blocks,
+// in a file with nothing around its payload and in one with more, read from a file and from
+// memory, with and without the tool's report.
+TEST(AgentConfigFile, SettingsOfEveryLengthLoadInPlace) {
+    testsupport::TempDir dir;
+    for (std::size_t nHome = 0; nHome <= 80; ++nHome) {
+        const std::string strHome(nHome, 'x');
+        const std::string strSettings =
+            R"({"Domain":"d","HomeForShow":{"Base":")" + strHome + "\"}}";
+        const std::string strPayload = EncryptText(strSettings);
+        for (const std::string& file :
+             {"{\"Velmora\":\"" + strPayload + "\"}", ConfigFileOfPayload(strPayload) + "\n\n"}) {
+            dir.WriteFile("QNConfig.json", file);
+            EXPECT_EQ(AgentConfig::FromConfigFile(dir.WidePath("QNConfig.json"))
+                          .GetHomeForShowByLanguage("x"),
+                      strHome);
+            EXPECT_EQ(AgentConfig::FromConfigContent(file).GetHomeForShowByLanguage("x"), strHome);
+            AgentConfig reported = AgentConfig::Empty();
+            const LoadReport report = reported.ReadConfigContentWithReport(file);
+            EXPECT_EQ(report.settings, strSettings);
+            EXPECT_EQ(reported.GetHomeForShowByLanguage("x"), strHome);
+        }
+    }
+}
+
 TEST(AgentConfigFile, FilesThatLoadNothing) {
     const std::string payload = EncryptText(kWorkedExampleSettings);
     const std::vector<std::string> files = {
         "",
         " \r\n\t",
+        "{\"Velmora\":\"\"}",
         "\xEF\xBB\xBF" + ConfigFileOfPayload(payload),
         "Velmora = " + payload,
         ConfigFileOfPayload(payload) + " trailing",

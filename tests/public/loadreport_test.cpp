@@ -48,6 +48,15 @@ TEST(LoadReport, TellsWhereAConfigurationFileStopped) {
         {"settings array", ConfigFile("[]"), LoadStop::SettingsNotObject, 0, ""},
         {"no domain", ConfigFile("{}"), LoadStop::NoDomain, 0, ""},
         {"domain number", ConfigFile("{\"Domain\": 1}"), LoadStop::DomainNotString, 0, ""},
+        // A syntax error after everything the reader takes is still a syntax error.
+        {"syntax after the payload", ConfigFileOfPayload(payload) + " [1,}", LoadStop::OuterSyntax,
+         ConfigFileOfPayload(payload).size() + 1,
+         "The document root must not be followed by other values."},
+        {"syntax at the end", "{\"Velmora\": \"" + payload + "\", \"x\": [1,}",
+         LoadStop::OuterSyntax, payload.size() + 24, "Invalid value."},
+        {"settings syntax at the end",
+         ConfigFile(R"({"Domain": "d", "HomeForShow": {"Base": "b"}, "x": [1,})"),
+         LoadStop::SettingsSyntax, 54, "Invalid value."},
     };
     for (const StopCase& stopCase : cases) {
         AgentConfig config = AgentConfig::Empty();
@@ -65,6 +74,25 @@ TEST(LoadReport, TellsWhereAConfigurationFileStopped) {
     EXPECT_EQ(stored.cipherSize % 16, 0u);
     EXPECT_EQ(stored.cipherSize, DecryptText(payload).size() / 16 * 16 + 16);
     EXPECT_EQ(stored.settings, kSettings);
+}
+
+// A document that fails tells nothing of its sections, however many it got through first.
+TEST(LoadReport, SettingsThatFailTellNoSection) {
+    for (const char* text : {R"({"Domain": "d", "ProdutctIds": {"English": 1}, "HomeForShow": {},)"
+                             R"( "Customs": [{"key": "K"}], "Agent": {"Base": []}, "x": [1,})",
+                             R"({"ProdutctIds": {"English": 1}, "HomeForShow": {"Base": "b"}})",
+                             R"({"HomeForShow": {"Base": "b"}, "Domain": null})"}) {
+        AgentConfig config = AgentConfig::Empty();
+        const LoadReport report = config.ReadSettingsWithReport(text);
+        EXPECT_FALSE(report.Stored()) << text;
+        EXPECT_TRUE(report.entries.empty()) << text;
+        for (const SectionState state :
+             {report.productIds, report.homeForShow, report.customs, report.agent}) {
+            EXPECT_EQ(state, SectionState::Missing) << text;
+        }
+        EXPECT_EQ(config.GetProductIdByLanguage("English"), 0) << text;
+        EXPECT_EQ(config.GetHomeForShowByLanguage("Base"), "") << text;
+    }
 }
 
 TEST(LoadReport, TellsTheTextModeCutAndThePayloadCut) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -215,6 +216,120 @@ TEST(ReaderDifferential, MutationsStoreWhatTheFormerReaderStored) {
     EXPECT_GE(nInputs, 3000u);
     // Much of the damage leaves settings that still load: the comparison is about what they hold.
     EXPECT_GE(nStored, 500u) << nStored << " of " << nInputs;
+}
+
+// The report's sections and entries, to compare two reports whole.
+std::string Told(const LoadReport& report) {
+    std::string strTold = std::to_string(static_cast<int>(report.stop)) + " " +
+                          std::to_string(static_cast<int>(report.productIds)) +
+                          std::to_string(static_cast<int>(report.homeForShow)) +
+                          std::to_string(static_cast<int>(report.customs)) +
+                          std::to_string(static_cast<int>(report.agent)) + "\n";
+    for (const EntryReport& entry : report.entries) {
+        strTold += std::to_string(static_cast<int>(entry.section)) + " " + entry.language + " " +
+                   std::to_string(entry.index) + " " + entry.key + " " +
+                   std::to_string(static_cast<int>(entry.outcome)) + "\n";
+    }
+    return strTold;
+}
+
+// The root's members in every order, each followed somewhere later by a member of the same
+// name that differs in type or content: the first of each name counts, and the sections are
+// read, reported and stored in the library's order whatever the document's.
+TEST(ReaderDifferential, SectionsInEveryOrderAndRepeatedReadAsInTheFixedOrder) {
+    const std::vector<std::string> firsts = {
+        R"("Domain": "d")",
+        R"("ProdutctIds": {"English": 1, "German": "2", "English": 3})",
+        R"("HomeForShow": {"Base": "b", "French": 4})",
+        R"("Customs": [{"key": "K", "Parameter": "p"}, 5, {"key": "K", "Parameter": "q"}])",
+        R"("Agent": {"Base": [{"key": "Buy", "address": "a"}], "German": [], "French": 6})",
+    };
+    const std::vector<std::string> repeats = {
+        R"("Domain": 7)",
+        R"("ProdutctIds": 8)",
+        R"("HomeForShow": {"Base": "later"})",
+        R"("Customs": {"key": "L", "Parameter": "r"})",
+        R"("Agent": {"Base": [{"key": "Home", "address": "h"}]})",
+    };
+    const auto document = [](const std::vector<std::string>& members) {
+        std::string strText = "{";
+        for (const std::string& member : members) {
+            strText += (strText.size() > 1 ? ", " : "") + member;
+        }
+        return strText + "}";
+    };
+    AgentConfig canonical = AgentConfig::Empty();
+    const std::string strCanonicalTold = Told(canonical.ReadSettingsWithReport(document(firsts)));
+    ASSERT_EQ(strCanonicalTold.substr(0, 6), "0 2222");
+
+    std::vector<std::size_t> order = {0, 1, 2, 3, 4};
+    int nDocuments = 0;
+    do {
+        // The repeats after all the firsts, or each right behind its first.
+        std::vector<std::string> behind;
+        std::vector<std::string> interleaved;
+        for (const std::size_t index : order) {
+            behind.push_back(firsts[index]);
+            interleaved.push_back(firsts[index]);
+            interleaved.push_back(repeats[index]);
+        }
+        for (const std::size_t index : order) {
+            behind.push_back(repeats[order.size() - 1 - index]);
+        }
+        for (const std::string& text : {document(behind), document(interleaved)}) {
+            AgentConfig config = AgentConfig::Empty();
+            EXPECT_EQ(Told(config.ReadSettingsWithReport(text)), strCanonicalTold) << text;
+            EXPECT_TRUE(ExpectSameStored(text, Kind::Settings)) << text;
+            EXPECT_TRUE(ExpectSameStored(testsupport::ConfigFile(text), Kind::ConfigFile)) << text;
+            ++nDocuments;
+        }
+    } while (std::next_permutation(order.begin(), order.end()));
+    EXPECT_EQ(nDocuments, 240);
+}
+
+// Reads add to what is stored, and a read that fails, however much of the text it got through
+// before, stores nothing: the same reads in turn store what the former reader's store.
+TEST(ReaderDifferential, ReadsInTurnAddAndFailedOnesStoreNothing) {
+    const std::string strSections =
+        R"("ProdutctIds": {"English": 10, "Dutch": 11},)"
+        R"( "HomeForShow": {"Base": "home2", "Dutch": "nl"},)"
+        R"( "Customs": [{"key": "Forum", "Parameter": "p2"}, {"key": "New", "Parameter": "n"}],)"
+        R"( "Agent": {"Base": [{"key": "Buy", "address": "b2"}], "Dutch": [{"key": "Home",)"
+        R"( "address": "nl-home"}]})";
+    struct Read {
+        std::string text;
+        LoadStop stop;
+    };
+    const Read reads[] = {
+        {testsupport::kWorkedExampleSettings, LoadStop::Stored},
+        // Everything read, then a syntax error after the sections.
+        {"{" + strSections + R"(, "Domain": "failed", "Z": [1,})", LoadStop::SettingsSyntax},
+        {"{" + strSections + R"(, "Domain": "failed"} trailing)", LoadStop::SettingsSyntax},
+        {"{" + strSections + R"(, "Domain": "failed")", LoadStop::SettingsSyntax},
+        // Everything but a domain, or with a domain of the wrong type.
+        {"{" + strSections + "}", LoadStop::NoDomain},
+        {"{" + strSections + R"(, "Domain": ["failed"]})", LoadStop::DomainNotString},
+        {"{" + strSections + R"(, "Domain": "second"})", LoadStop::Stored},
+        {R"({"Domain": "third", "ProdutctIds": 5, "HomeForShow": {"German": "de"}})",
+         LoadStop::Stored},
+        {"[" + strSections + "]", LoadStop::SettingsSyntax},
+    };
+    AgentConfig config = AgentConfig::Empty();
+    AgentConfig hostConfig = AgentConfig::Empty();
+    PreviousAgentConfig previous;
+    for (const Read& read : reads) {
+        const LoadReport report = config.ReadSettingsWithReport(read.text);
+        hostConfig.ReadSettings(read.text);
+        previous.ReadSettings(read.text);
+        EXPECT_EQ(report.stop, read.stop) << read.text;
+        EXPECT_EQ(report.entries.empty(), read.stop != LoadStop::Stored) << read.text;
+        ExpectStoredAs(config.Stored(), previous, "with a report, after " + read.text);
+        ExpectStoredAs(hostConfig.Stored(), previous, "after " + read.text);
+    }
+    EXPECT_EQ(config.GetDomain(), "third");
+    EXPECT_EQ(config.GetProductIdByLanguage("Dutch"), 5);
+    EXPECT_EQ(config.GetCustomParameter("New"), "n");
+    EXPECT_EQ(config.GetAgentAddress("Dutch", "Home"), "nl-home");
 }
 
 }  // namespace

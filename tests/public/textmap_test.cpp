@@ -34,7 +34,7 @@ TEST(TextMap, StoresAndFindsAsAnOrderedMapDoes) {
         std::map<std::string, std::string> textOracle;
         std::map<std::string, std::int32_t> idOracle;
         if (round % 2 == 1) {
-            texts.Reserve(static_cast<std::size_t>(round) * 10);
+            texts.ReserveFor(static_cast<std::size_t>(round) * 10, static_cast<std::size_t>(round));
         }
         const int nOperations = 50 * round;
         for (int i = 0; i < nOperations; ++i) {
@@ -67,6 +67,27 @@ TEST(TextMap, StoresAndFindsAsAnOrderedMapDoes) {
             EXPECT_TRUE(visited.emplace(key, texts.View(span)).second);
         });
         EXPECT_EQ(visited, textOracle);
+    }
+}
+
+// Room reserved for entries and their bytes takes them without moving a text, on an empty map
+// and on one that holds entries already; a key stored again takes no new entry.
+TEST(TextMap, ReservedRoomTakesTheEntriesWithoutMoving) {
+    TextMap<TextSpan> texts;
+    for (int round = 0; round < 2; ++round) {
+        const std::string strFirst = "first" + std::to_string(round);
+        texts.ReserveFor(101, 2 * strFirst.size() + 100 * 8);
+        texts.SetText(strFirst, strFirst);
+        std::string_view first;
+        ASSERT_TRUE(texts.FindText(strFirst, &first));
+        for (int i = 0; i < 100; ++i) {
+            const std::string strKey = "k" + std::to_string(round) + "-" + std::to_string(i % 50);
+            texts.SetText(strKey, std::string(8 - strKey.size(), 'v'));
+        }
+        std::string_view again;
+        ASSERT_TRUE(texts.FindText(strFirst, &again));
+        EXPECT_EQ(again.data(), first.data());
+        EXPECT_EQ(texts.Size(), static_cast<std::size_t>(51 * (round + 1)));
     }
 }
 
