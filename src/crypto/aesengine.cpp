@@ -1,30 +1,13 @@
 #include "crypto/aesengine.h"
 
 #include "crypto/aesni.h"
-
-#if VELMORA_AESNI_ENGINE
-#include <cpuid.h>
-#endif
+#include "crypto/cpufeatures.h"
 
 namespace crypto {
 namespace {
 
-// CPUID leaf 1: AES in ECX bit 25 and SSE2 in EDX bit 26 (which a 32-bit processor may lack;
-// the engine moves its data with SSE2). Every system this library runs on saves the SSE state
-// when the processor has it, so the processor's word is enough.
 bool DetectHardwareAes() {
-#if VELMORA_AESNI_ENGINE
-    unsigned eax = 0;
-    unsigned ebx = 0;
-    unsigned ecx = 0;
-    unsigned edx = 0;
-    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) {
-        return false;
-    }
-    return (ecx & bit_AES) != 0 && (edx & bit_SSE2) != 0;
-#else
-    return false;
-#endif
+    return VELMORA_AESNI_ENGINE && ProcessorFeatures().aes;
 }
 
 }  // namespace

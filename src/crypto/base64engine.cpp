@@ -3,54 +3,21 @@
 #include <atomic>
 
 #include "crypto/base64simd.h"
-
-#if VELMORA_BASE64_SSSE3_ENGINE
-#include <cpuid.h>
-#endif
+#include "crypto/cpufeatures.h"
 
 namespace crypto {
 namespace {
 
-#if VELMORA_BASE64_AVX2_ENGINE
-// Whether the system saves the vector registers' upper halves: CPUID leaf 1 reports OSXSAVE
-// (ECX bit 27) and AVX (bit 28), and XCR0 has the SSE and AVX state bits (1 and 2) set. A
-// processor with AVX2 on a system that does not save that state cannot run it.
-bool SystemSavesAvxState(unsigned leaf1Ecx) {
-    if ((leaf1Ecx & bit_OSXSAVE) == 0 || (leaf1Ecx & bit_AVX) == 0) {
-        return false;
-    }
-    unsigned xcr0Low = 0;
-    unsigned xcr0High = 0;
-    asm volatile("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
-    return (xcr0Low & 6) == 6;
-}
-#endif
-
-// The fastest engine this processor can run. SSSE3: CPUID leaf 1, ECX bit 9, with SSE2 in EDX
-// bit 26 (which a 32-bit processor may lack); every system this library runs on saves the SSE
-// state when the processor has it. AVX2: leaf 7, EBX bit 5, on top of SSSE3, whose blocks the
-// engine also runs, and of the system's support.
+// The fastest engine this processor can run: AVX2 runs SSSE3's blocks too, so it needs both.
 Base64Engine DetectFastestEngine() {
-#if VELMORA_BASE64_SSSE3_ENGINE
-    unsigned eax = 0;
-    unsigned ebx = 0;
-    unsigned ecx = 0;
-    unsigned edx = 0;
-    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0 || (ecx & bit_SSSE3) == 0 ||
-        (edx & bit_SSE2) == 0) {
-        return Base64Engine::Portable;
-    }
-#if VELMORA_BASE64_AVX2_ENGINE
-    const unsigned leaf1Ecx = ecx;
-    if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0 && (ebx & bit_AVX2) != 0 &&
-        SystemSavesAvxState(leaf1Ecx)) {
+    const CpuFeatures& features = ProcessorFeatures();
+    if (VELMORA_BASE64_AVX2_ENGINE && features.ssse3 && features.avx2) {
         return Base64Engine::Avx2;
     }
-#endif
-    return Base64Engine::Ssse3;
-#else
+    if (VELMORA_BASE64_SSSE3_ENGINE && features.ssse3) {
+        return Base64Engine::Ssse3;
+    }
     return Base64Engine::Portable;
-#endif
 }
 
 // The active engine plus one; 0 until first asked, then the automatic choice unless a test

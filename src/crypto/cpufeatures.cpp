@@ -1,0 +1,60 @@
+#include "crypto/cpufeatures.h"
+
+#if VELMORA_X86_CPU_FEATURES
+#include <cpuid.h>
+#endif
+
+namespace crypto {
+namespace {
+
+#if VELMORA_X86_CPU_FEATURES
+// Whether the system saves the vector registers' upper halves: CPUID leaf 1 reports OSXSAVE
+// (ECX bit 27) and AVX (bit 28), and XCR0 has the SSE and AVX state bits (1 and 2) set. A
+// processor with AVX2 on a system that does not save that state cannot run it.
+bool SystemSavesAvxState(unsigned leaf1Ecx) {
+    if ((leaf1Ecx & bit_OSXSAVE) == 0 || (leaf1Ecx & bit_AVX) == 0) {
+        return false;
+    }
+    unsigned xcr0Low = 0;
+    unsigned xcr0High = 0;
+    asm volatile("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
+    return (xcr0Low & 6) == 6;
+}
+#endif
+
+// Leaf 1: SSE2 in EDX bit 26 (which a 32-bit processor may lack), SSSE3 in ECX bit 9, AES in
+// ECX bit 25; leaf 7: AVX2 in EBX bit 5. Every system this library runs on saves the SSE
+// state when the processor has it, so the processor's word is enough for all but AVX2.
+CpuFeatures DetectFeatures() {
+    CpuFeatures features;
+#if VELMORA_X86_CPU_FEATURES
+    const unsigned maxLeaf = __get_cpuid_max(0, nullptr);
+    unsigned eax = 0;
+    unsigned ebx = 0;
+    unsigned ecx = 0;
+    unsigned edx = 0;
+    if (maxLeaf < 1) {
+        return features;
+    }
+    __cpuid(1, eax, ebx, ecx, edx);
+    features.sse2 = (edx & bit_SSE2) != 0;
+    features.ssse3 = features.sse2 && (ecx & bit_SSSE3) != 0;
+    features.aes = features.sse2 && (ecx & bit_AES) != 0;
+    const unsigned leaf1Ecx = ecx;
+    if (maxLeaf >= 7 && features.ssse3) {
+        __cpuid_count(7, 0, eax, ebx, ecx, edx);
+        features.avx2 = (ebx & bit_AVX2) != 0 && SystemSavesAvxState(leaf1Ecx);
+    }
+#endif
+    return features;
+}
+
+}  // namespace
+
+const CpuFeatures& ProcessorFeatures() {
+    // Asked once; the guarded initialisation makes the first calls from several threads safe.
+    static const CpuFeatures s_features = DetectFeatures();
+    return s_features;
+}
+
+}  // namespace crypto
