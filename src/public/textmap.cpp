@@ -4,7 +4,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <random>
+
+#include "platform/systemrandom.h"
 
 namespace {
 
@@ -17,14 +18,8 @@ struct HashKey {
 // can know.
 HashKey DrawHashKey() noexcept {
     HashKey key = {};
-    try {
-        std::random_device source;
-        for (std::size_t offset = 0; offset < sizeof key.bytes; offset += 4) {
-            const std::uint32_t word = source();
-            std::memcpy(key.bytes + offset, &word, 4);
-        }
+    if (platform::DrawSystemRandom(key.bytes, sizeof key.bytes)) {
         return key;
-    } catch (...) {
     }
     const std::uint64_t clock = static_cast<std::uint64_t>(
         std::chrono::high_resolution_clock::now().time_since_epoch().count());
