@@ -59,6 +59,7 @@ std::vector<Finding> CheckConfigFileLoaded(const std::string& content, const std
     // inner holds findings only when the payload was found.
     // NOLINTNEXTLINE(clang-analyzer-core.NullDereference)
     const TextPosition at = positions.Of(payload->offset);
+    findings.reserve(findings.size() + inner.size());
     for (Finding& finding : inner) {
         finding.source.inPayload = true;
         const std::string strAt = "in the settings at " + std::to_string(finding.line) + ":" +

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "check_findings.h"
@@ -63,8 +64,9 @@ public:
     SettingsFacts& Facts() { return m_facts; }
     const std::set<std::string>& CustomKeys() const { return m_customKeys; }
     void AddCustomKey(const std::string& key);
-    // The built-in or custom key that key looks like; empty when none.
-    std::string KeyLookalike(const std::string& key) const { return m_keyLookalikes.Find(key); }
+    // The built-in or custom key that key looks like; empty when none. Found once per key
+    // while the custom keys stay as they are.
+    const std::string& KeyLookalike(const std::string& key);
 
     // The section's value when it has the type the library reads; null otherwise, after the
     // finding for a missing or mistyped section.
@@ -93,6 +95,7 @@ private:
     SettingsFacts m_facts;
     std::set<std::string> m_customKeys;
     LookalikeIndex m_keyLookalikes;  // the built-in keys, then the custom keys in document order
+    std::unordered_map<std::string, std::string> m_keyHints;
     // What an unknown language name was likely meant as, found once per name, so that the
     // check of a file stays linear in its size.
     const std::string& LanguageHint(const std::string& language);

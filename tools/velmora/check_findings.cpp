@@ -12,6 +12,9 @@ void CheckFindings::Add(const char* rule, std::size_t offset, std::string messag
     if (m_depth == CheckDepth::FirstError && (Decided() || SeverityOf(rule) != Severity::Error)) {
         return;
     }
+    // A message made by joining texts keeps up to twice its length; a report of many
+    // findings keeps each one to the end.
+    message.shrink_to_fit();
     m_pending.push_back({offset, rule, std::move(message), std::move(fix)});
 }
 
@@ -20,6 +23,7 @@ std::vector<Finding> CheckFindings::Locate(const std::string& text,
     std::stable_sort(m_pending.begin(), m_pending.end(),
                      [](const Pending& a, const Pending& b) { return a.offset < b.offset; });
     std::vector<Finding> findings;
+    findings.reserve(m_pending.size());
     for (Pending& item : m_pending) {
         const TextPosition position = positions.Of(item.offset);
         findings.push_back({position.line, position.column, SeverityOf(item.rule), item.rule,

@@ -42,19 +42,31 @@ std::vector<const Finding*> ApplyFixes(const std::vector<const Finding*>& findin
             end = fix.offset + fix.original.size();
         }
     }
-    for (auto it = applied.rbegin(); it != applied.rend(); ++it) {
-        const Fix& fix = *(*it)->fix;
-        text->replace(fix.offset, fix.original.size(), fix.replacement);
+    if (applied.empty()) {
+        return applied;
     }
+    // One pass over the text, however many fixes there are.
+    std::string strFixed;
+    strFixed.reserve(text->size());
+    std::size_t from = 0;
+    for (const Finding* finding : applied) {
+        const Fix& fix = *finding->fix;
+        strFixed.append(*text, from, fix.offset - from);
+        strFixed += fix.replacement;
+        from = fix.offset + fix.original.size();
+    }
+    strFixed.append(*text, from, std::string::npos);
+    *text = std::move(strFixed);
     return applied;
 }
 
 FixedFile FixFile(const std::string& content, const std::function<bool(const Finding&)>& wanted) {
     FixedFile fixed{content, {}, false};
+    // The check of the file as it stands.
+    CheckResult result = CheckFile(fixed.content);
     // Every round mends at least one finding for good; the bound only guards against a fix
     // that would bring its own finding back.
     for (std::size_t nRound = 0; nRound <= content.size(); ++nRound) {
-        const CheckResult result = CheckFile(fixed.content);
         std::vector<const Finding*> outer;
         std::vector<const Finding*> inner;
         for (const Finding& finding : result.findings) {
@@ -86,8 +98,9 @@ FixedFile FixFile(const std::string& content, const std::function<bool(const Fin
         for (const Finding* finding : applied) {
             fixed.mended.push_back(*finding);
         }
+        result = CheckFile(fixed.content);
     }
-    if (HasSyntaxError(CheckFile(fixed.content).findings)) {
+    if (HasSyntaxError(result.findings)) {
         return {content, {}, true};
     }
     return fixed;
