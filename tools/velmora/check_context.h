@@ -12,6 +12,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "check_findings.h"
 #include "jsondocument.h"
@@ -94,7 +95,11 @@ private:
     CheckFindings* m_findings;
     SettingsFacts m_facts;
     std::set<std::string> m_customKeys;
-    LookalikeIndex m_keyLookalikes;  // the built-in keys, then the custom keys in document order
+    // The built-in keys, then the custom keys in document order: made at the first key that
+    // wants a hint, as most settings have none.
+    LookalikeIndex m_keyLookalikes;
+    std::vector<const std::string*> m_customKeyOrder;  // the custom keys, first seen first
+    std::size_t m_indexedKeys = 0;                     // of them, those in m_keyLookalikes
     std::unordered_map<std::string, std::string> m_keyHints;
     // What an unknown language name was likely meant as, found once per name, so that the
     // check of a file stays linear in its size.

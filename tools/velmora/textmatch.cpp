@@ -107,7 +107,7 @@ namespace {
 // The variants of a name grow with the square of its length; longer names are compared
 // directly with the texts of about their length.
 constexpr std::size_t kMaxIndexedLength = 64;
-constexpr std::uint32_t kEmptySlot = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
 std::uint32_t FinishHash(std::uint64_t hash, std::size_t length) {
     // SplitMix64's finaliser: every bit of the polynomial hash and the length reaches the top.
@@ -117,9 +117,14 @@ std::uint32_t FinishHash(std::uint64_t hash, std::size_t length) {
     return static_cast<std::uint32_t>((hash ^ (hash >> 31)) >> 32);
 }
 
-// Hashes of the text with up to depth (one or two) of its bytes deleted, in every way, each
-// hashed from prefix hashes without the variant being built; sorted, without repeats.
-std::vector<std::uint32_t> DeletionHashes(const std::string& text, std::size_t depth) {
+// Hashes of the text with one byte deleted, or none (near), and with two deleted (far, when
+// wanted), each hashed from prefix hashes without the variant being built. A text with a
+// byte repeated has some variants twice.
+struct DeletionHashes {
+    std::vector<std::uint32_t> near;
+    std::vector<std::uint32_t> far;
+};
+DeletionHashes HashDeletions(const std::string& text, bool twice) {
     constexpr std::uint64_t kBase = 0x100000001B3ULL;
     const std::size_t n = text.size();
     std::vector<std::uint64_t> prefix(n + 1, 0);
@@ -132,14 +137,19 @@ std::vector<std::uint32_t> DeletionHashes(const std::string& text, std::size_t d
     auto append = [&](std::uint64_t before, std::size_t from, std::size_t to) {
         return before * power[to - from] + (prefix[to] - prefix[from] * power[to - from]);
     };
-    std::vector<std::uint32_t> hashes{FinishHash(prefix[n], n)};
+    DeletionHashes hashes;
+    hashes.near.push_back(FinishHash(prefix[n], n));
     for (std::size_t i = 0; i < n; ++i) {
-        const std::uint64_t once = append(prefix[i], i + 1, n);
-        hashes.push_back(FinishHash(once, n - 1));
-        for (std::size_t j = i + 1; depth > 1 && j < n; ++j) {
-            hashes.push_back(FinishHash(append(append(prefix[i], i + 1, j), j + 1, n), n - 2));
+        hashes.near.push_back(FinishHash(append(prefix[i], i + 1, n), n - 1));
+        for (std::size_t j = i + 1; twice && j < n; ++j) {
+            hashes.far.push_back(FinishHash(append(append(prefix[i], i + 1, j), j + 1, n), n - 2));
         }
     }
+    return hashes;
+}
+
+// A variant's hashes once each, so that a spelling is filed once under each.
+std::vector<std::uint32_t> Distinct(std::vector<std::uint32_t> hashes) {
     std::sort(hashes.begin(), hashes.end());
     hashes.erase(std::unique(hashes.begin(), hashes.end()), hashes.end());
     return hashes;
@@ -165,72 +175,70 @@ void LookalikeIndex::Add(const std::string& name) {
     }
     const auto id = static_cast<std::uint32_t>(m_spellings.size());
     m_byLower.emplace(strLower, id);
+    if (m_byLength.size() <= strLower.size()) {
+        m_byLength.resize(strLower.size() + 1, 0);
+    }
+    ++m_byLength[strLower.size()];
     if (strLower.size() > kMaxIndexedLength) {
         m_unindexed[strLower.size()].push_back(id);
     } else {
-        // A name tolerates two slips only from six bytes on; one deletion finds one slip.
-        for (const std::uint32_t hash : DeletionHashes(strLower, ToleranceFor(strLower))) {
-            Insert(hash, id);
+        // A name tolerates two slips only from six bytes on.
+        const DeletionHashes hashes = HashDeletions(strLower, ToleranceFor(strLower) > 1);
+        for (const std::uint32_t hash : Distinct(hashes.near)) {
+            m_near.Insert(hash, id);
+        }
+        for (const std::uint32_t hash : Distinct(hashes.far)) {
+            m_far.Insert(hash, id);
         }
     }
     m_spellings.push_back({name, order, std::string(), 0});
 }
 
-void LookalikeIndex::Insert(std::uint32_t hash, std::uint32_t spelling) {
-    if ((m_used + 1) * 2 > m_slots.size()) {
-        std::vector<Slot> slots(std::max<std::size_t>(64, m_slots.size() * 2), Slot{0, kEmptySlot});
-        m_slots.swap(slots);
-        m_used = 0;
-        for (const Slot& slot : slots) {
-            if (slot.spelling != kEmptySlot) {
-                Insert(slot.hash, slot.spelling);
-            }
-        }
-    }
+std::size_t LookalikeIndex::VariantTable::SlotOf(std::uint32_t hash) const {
     const std::size_t mask = m_slots.size() - 1;
     std::size_t at = hash & mask;
-    while (m_slots[at].spelling != kEmptySlot) {
+    while (m_slots[at].last != kNone && m_slots[at].hash != hash) {
         at = (at + 1) & mask;
     }
-    m_slots[at] = {hash, spelling};
-    ++m_used;
+    return at;
 }
 
-void LookalikeIndex::Candidates(const std::string& lower,
-                                std::vector<std::uint32_t>* spellings) const {
-    if (lower.size() <= kMaxIndexedLength + kMostSlips && !m_slots.empty()) {
-        const std::size_t mask = m_slots.size() - 1;
-        for (const std::uint32_t hash : DeletionHashes(lower, kMostSlips)) {
-            for (std::size_t at = hash & mask; m_slots[at].spelling != kEmptySlot;
-                 at = (at + 1) & mask) {
-                if (m_slots[at].hash == hash) {
-                    spellings->push_back(m_slots[at].spelling);
-                }
+void LookalikeIndex::VariantTable::Insert(std::uint32_t hash, std::uint32_t spelling) {
+    if ((m_used + 1) * 2 > m_slots.size()) {
+        std::vector<Slot> slots(std::max<std::size_t>(64, m_slots.size() * 2), Slot{0, kNone});
+        m_slots.swap(slots);
+        for (const Slot& slot : slots) {
+            if (slot.last != kNone) {
+                m_slots[SlotOf(slot.hash)] = slot;
             }
         }
     }
-    const std::size_t nShortest = lower.size() > kMostSlips ? lower.size() - kMostSlips : 0;
-    for (std::size_t length = nShortest; length <= lower.size() + kMostSlips; ++length) {
-        const auto found = m_unindexed.find(length);
-        if (found != m_unindexed.end()) {
-            spellings->insert(spellings->end(), found->second.begin(), found->second.end());
-        }
+    Slot& slot = m_slots[SlotOf(hash)];
+    if (slot.last == kNone) {
+        slot.hash = hash;
+        ++m_used;
     }
-    std::sort(spellings->begin(), spellings->end());
-    spellings->erase(std::unique(spellings->begin(), spellings->end()), spellings->end());
+    m_postings.push_back({spelling, slot.last});
+    slot.last = static_cast<std::uint32_t>(m_postings.size() - 1);
 }
 
-std::string LookalikeIndex::Find(const std::string& text) const {
-    if (text.empty()) {
-        return std::string();
+void LookalikeIndex::VariantTable::Collect(const std::vector<std::uint32_t>& hashes,
+                                           std::vector<std::uint32_t>* spellings) const {
+    if (m_slots.empty()) {
+        return;
     }
-    std::vector<std::uint32_t> candidates;
-    Candidates(AsciiLower(text), &candidates);
-    // The fewest slips, and of names as close the first added, as FindLookalike takes them.
-    const std::string* closest = nullptr;
-    std::size_t nClosest = 0;
-    std::size_t closestOrder = 0;
-    for (const std::uint32_t id : candidates) {
+    for (const std::uint32_t hash : hashes) {
+        for (std::uint32_t at = m_slots[SlotOf(hash)].last; at != kNone; at = m_postings[at].next) {
+            spellings->push_back(m_postings[at].spelling);
+        }
+    }
+}
+
+void LookalikeIndex::Consider(const std::string& text, std::vector<std::uint32_t>* spellings,
+                              Closest* closest) const {
+    std::sort(spellings->begin(), spellings->end());
+    spellings->erase(std::unique(spellings->begin(), spellings->end()), spellings->end());
+    for (const std::uint32_t id : *spellings) {
         const Spelling& spelling = m_spellings[id];
         const bool bFirstIsText = spelling.first == text;
         if (bFirstIsText && spelling.second.empty()) {
@@ -239,18 +247,70 @@ std::string LookalikeIndex::Find(const std::string& text) const {
         const std::string& name = bFirstIsText ? spelling.second : spelling.first;
         const std::size_t order = bFirstIsText ? spelling.secondOrder : spelling.firstOrder;
         const std::size_t nTolerance = ToleranceFor(name);
-        const std::size_t nDistance = BoundedDistance(text, name, nTolerance);
-        if (nDistance > nTolerance) {
-            continue;
-        }
-        if (closest == nullptr || nDistance < nClosest ||
-            (nDistance == nClosest && order < closestOrder)) {
-            closest = &name;
-            nClosest = nDistance;
-            closestOrder = order;
+        const std::size_t nSlips = BoundedDistance(text, name, nTolerance);
+        if (nSlips <= nTolerance && (closest->name == nullptr || nSlips < closest->slips ||
+                                     (nSlips == closest->slips && order < closest->order))) {
+            *closest = {&name, nSlips, order};
         }
     }
-    return closest != nullptr ? *closest : std::string();
+}
+
+bool LookalikeIndex::HasLengthNear(std::size_t length, std::size_t slips) const {
+    const std::size_t nShortest = length > slips ? length - slips : 0;
+    for (std::size_t n = nShortest; n <= length + slips && n < m_byLength.size(); ++n) {
+        if (m_byLength[n] > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string LookalikeIndex::Find(const std::string& text) const {
+    if (text.empty()) {
+        return std::string();
+    }
+    const std::string strLower = AsciiLower(text);
+    Closest closest;
+    // The same letters in another case: no name is closer.
+    const auto sameLetters = m_byLower.find(strLower);
+    if (sameLetters != m_byLower.end()) {
+        std::vector<std::uint32_t> spellings{sameLetters->second};
+        Consider(text, &spellings, &closest);
+        if (closest.name != nullptr) {
+            return *closest.name;
+        }
+    }
+    if (!HasLengthNear(strLower.size(), kMostSlips)) {
+        return std::string();
+    }
+    // One slip: the text and the name share a variant with at most one byte deleted from
+    // each. Only when there is none can a name two slips away be the closest.
+    std::vector<std::uint32_t> spellings;
+    const std::size_t nShortest = strLower.size() > kMostSlips ? strLower.size() - kMostSlips : 0;
+    for (std::size_t length = nShortest; length <= strLower.size() + kMostSlips; ++length) {
+        const auto found = m_unindexed.find(length);
+        if (found != m_unindexed.end()) {
+            spellings.insert(spellings.end(), found->second.begin(), found->second.end());
+        }
+    }
+    if (strLower.size() > kMaxIndexedLength + kMostSlips) {
+        Consider(text, &spellings, &closest);
+        return closest.name != nullptr ? *closest.name : std::string();
+    }
+    const DeletionHashes hashes = HashDeletions(strLower, true);
+    if (HasLengthNear(strLower.size(), 1)) {
+        m_near.Collect(hashes.near, &spellings);
+    }
+    Consider(text, &spellings, &closest);
+    if (closest.name != nullptr && closest.slips <= 1) {
+        return *closest.name;
+    }
+    spellings.clear();
+    m_near.Collect(hashes.far, &spellings);
+    m_far.Collect(hashes.near, &spellings);
+    m_far.Collect(hashes.far, &spellings);
+    Consider(text, &spellings, &closest);
+    return closest.name != nullptr ? *closest.name : std::string();
 }
 
 }  // namespace tool

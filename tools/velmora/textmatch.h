@@ -38,22 +38,50 @@ private:
         std::string second;  // empty when there is none
         std::size_t secondOrder;
     };
-    // A hash of one deletion variant of a spelling, in an open-addressed table.
-    struct Slot {
-        std::uint32_t hash;
-        std::uint32_t spelling;  // kEmptySlot for a free slot
-    };
+    // Hashes of deletion variants, each with the spellings it comes from: the hashes
+    // open-addressed, each once, so that a variant many spellings share is no long run.
+    class VariantTable {
+    public:
+        void Insert(std::uint32_t hash, std::uint32_t spelling);
+        void Collect(const std::vector<std::uint32_t>& hashes,
+                     std::vector<std::uint32_t>* spellings) const;
 
-    void Insert(std::uint32_t hash, std::uint32_t spelling);
-    void Candidates(const std::string& lower, std::vector<std::uint32_t>* spellings) const;
+    private:
+        struct Slot {
+            std::uint32_t hash;
+            std::uint32_t last;  // the posting added last; kNone for a free slot
+        };
+        struct Posting {
+            std::uint32_t spelling;
+            std::uint32_t next;  // the posting of the same hash added before; kNone for none
+        };
+        std::size_t SlotOf(std::uint32_t hash) const;
+
+        std::vector<Slot> m_slots;  // at most half of them used
+        std::size_t m_used = 0;
+        std::vector<Posting> m_postings;
+    };
+    // The closest so far: fewest slips, then first added.
+    struct Closest {
+        const std::string* name = nullptr;
+        std::size_t slips = 0;
+        std::size_t order = 0;
+    };
+    void Consider(const std::string& text, std::vector<std::uint32_t>* spellings,
+                  Closest* closest) const;
+    // Whether a spelling is within slips bytes of this length.
+    bool HasLengthNear(std::size_t length, std::size_t slips) const;
 
     std::size_t m_names = 0;  // names added, in order
     std::vector<Spelling> m_spellings;
     std::unordered_map<std::string, std::uint32_t> m_byLower;
-    std::vector<Slot> m_slots;  // at most half of them used
-    std::size_t m_used = 0;
+    VariantTable m_near;  // each spelling, and it with one byte deleted
+    VariantTable m_far;   // a spelling of six bytes or more with two deleted
     // Spellings too long for their variants to be kept, by length.
     std::unordered_map<std::size_t, std::vector<std::uint32_t>> m_unindexed;
+    // How many spellings there are of each length, so that a text of a length no name comes
+    // near costs no look-up.
+    std::vector<std::size_t> m_byLength;
 };
 
 }  // namespace tool
