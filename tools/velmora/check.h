@@ -68,6 +68,13 @@ CheckResult CheckLoaded(const std::string& content, const LoadedFile& file,
 // Checks a plain settings document: what encrypt writes and what a payload decrypts to.
 std::vector<Finding> CheckSettings(const std::string& settings);
 
+// The rounds of check --fix that follow the mend of a comma before `}` or `]` in text (a
+// plain settings document, or a configuration file whose own JSON has the slip): while the
+// next syntax error of what the rounds leave is another such comma after a value, one finding
+// for it, located as the check of that text locates it. Each is mended by its fix alone, in
+// turn; what no round of these mends is left to the check.
+std::vector<Finding> TrailingCommaRounds(const std::string& text);
+
 bool HasErrors(const std::vector<Finding>& findings);
 // Whether the check of a file loaded from content finds an error; it stops at the first.
 bool HasErrors(const std::string& content, const LoadedFile& file);

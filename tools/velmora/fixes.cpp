@@ -25,6 +25,27 @@ bool HasSyntaxError(const std::vector<Finding>& findings) {
     });
 }
 
+// A file with many commas before closing brackets takes a round each; the rounds that only
+// mend the next of them are made at once, each told as its own check would tell it.
+void MendTrailingCommas(FixedFile* fixed) {
+    const std::vector<Finding> rounds = TrailingCommaRounds(fixed->content);
+    if (rounds.empty()) {
+        return;
+    }
+    std::string strMended;
+    strMended.reserve(fixed->content.size());
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < rounds.size(); ++i) {
+        // Each round's offset is in the text the rounds before it left.
+        const std::size_t comma = rounds[i].fix->offset + i;
+        strMended.append(fixed->content, from, comma - from);
+        from = comma + 1;
+        fixed->mended.push_back(rounds[i]);
+    }
+    strMended.append(fixed->content, from, std::string::npos);
+    fixed->content = std::move(strMended);
+}
+
 }  // namespace
 
 std::vector<const Finding*> ApplyFixes(const std::vector<const Finding*>& findings,
@@ -95,8 +116,14 @@ FixedFile FixFile(const std::string& content, const std::function<bool(const Fin
         if (applied.empty()) {
             break;
         }
+        bool bCommaMended = false;
         for (const Finding* finding : applied) {
             fixed.mended.push_back(*finding);
+            bCommaMended = bCommaMended || (!finding->source.inPayload &&
+                                            std::string(finding->rule) == rule::kJsonSyntax);
+        }
+        if (bCommaMended) {
+            MendTrailingCommas(&fixed);
         }
         result = CheckFile(fixed.content);
     }
