@@ -105,13 +105,21 @@ tool::FixedFile MendedRoundByRound(const std::string& original) {
     tool::FixedFile fixed{std::string(), {}, false};
     for (;;) {
         const std::vector<Finding> findings = CheckFile(text).findings;
-        std::vector<const Finding*> withFix;
+        std::vector<const Finding*> outer;
+        std::vector<const Finding*> inner;
         for (const Finding& finding : findings) {
             if (finding.fix) {
-                withFix.push_back(&finding);
+                (finding.source.inPayload ? inner : outer).push_back(&finding);
             }
         }
-        const std::vector<const Finding*> applied = tool::ApplyFixes(withFix, &text);
+        std::vector<const Finding*> applied;
+        if (inner.empty()) {
+            applied = tool::ApplyFixes(outer, &text);
+        } else {
+            std::string strSettings = LoadFile(text).report.settings;
+            applied = tool::ApplyFixes(inner, &strSettings);
+            text = EncryptedConfig(strSettings);
+        }
         if (applied.empty()) {
             break;
         }
@@ -132,7 +140,8 @@ tool::FixedFile MendedRoundByRound(const std::string& original) {
 // (each moves the columns of those after it), in a line longer than an excerpt shows, after
 // text that is not ASCII, with CR LF line ends, behind a byte-order mark, and where a comma is
 // no slip after a value (an empty array, after a member name, after another comma), which the
-// rounds meet in turn; a syntax error no fix mends leaves the document as it is.
+// rounds meet in turn; a syntax error no fix mends leaves the document as it is. Each also as
+// the settings of a configuration file, which every round decrypts and encrypts again.
 TEST_F(CheckFix, MendsManyTrailingCommasAsRoundAfterRoundWould) {
     const std::string strLong(300, 'w');
     const std::vector<std::string> documents = {
@@ -151,7 +160,11 @@ TEST_F(CheckFix, MendsManyTrailingCommasAsRoundAfterRoundWould) {
         "{\"Domain\": \"https://www.example.com\", \"X\": [" + strLong +
             "1,], \"Y\": [1,,], \"Z\": [2,]}\n",
     };
+    std::vector<std::string> files = documents;
     for (const std::string& document : documents) {
+        files.push_back(EncryptedConfig(document));
+    }
+    for (const std::string& document : files) {
         SCOPED_TRACE(document);
         const tool::FixedFile expected = MendedRoundByRound(document);
         const tool::FixedFile fixed = tool::FixFile(document, [](const Finding&) { return true; });
@@ -171,6 +184,7 @@ TEST_F(CheckFix, MendsManyTrailingCommasAsRoundAfterRoundWould) {
             EXPECT_EQ(finding.source.caret, round.source.caret);
             EXPECT_EQ(finding.source.cutBefore, round.source.cutBefore);
             EXPECT_EQ(finding.source.cutAfter, round.source.cutAfter);
+            EXPECT_EQ(finding.source.inPayload, round.source.inPayload);
             EXPECT_EQ(finding.fix->offset, round.fix->offset);
             EXPECT_EQ(finding.fix->description, round.fix->description);
         }

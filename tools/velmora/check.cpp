@@ -61,15 +61,7 @@ std::vector<Finding> CheckConfigFileLoaded(const std::string& content, const std
     const TextPosition at = positions.Of(payload->offset);
     findings.reserve(findings.size() + inner.size());
     for (Finding& finding : inner) {
-        finding.source.inPayload = true;
-        const std::string strAt = "in the settings at " + std::to_string(finding.line) + ":" +
-                                  std::to_string(finding.column) + ": ";
-        if (finding.fix) {
-            finding.fix->description = strAt + finding.fix->description;
-        }
-        findings.push_back({at.line, at.column, finding.severity, finding.rule,
-                            strAt + finding.message, std::move(finding.source),
-                            std::move(finding.fix)});
+        findings.push_back(AtPayload(std::move(finding), at));
     }
     std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;
@@ -78,6 +70,22 @@ std::vector<Finding> CheckConfigFileLoaded(const std::string& content, const std
 }
 
 }  // namespace
+
+Finding AtPayload(Finding finding, TextPosition at) {
+    finding.source.inPayload = true;
+    const std::string strAt = "in the settings at " + std::to_string(finding.line) + ":" +
+                              std::to_string(finding.column) + ": ";
+    if (finding.fix) {
+        finding.fix->description = strAt + finding.fix->description;
+    }
+    return {at.line,
+            at.column,
+            finding.severity,
+            finding.rule,
+            strAt + finding.message,
+            std::move(finding.source),
+            std::move(finding.fix)};
+}
 
 SourceExcerpt ExcerptAt(const std::string& text, std::size_t offset) {
     // Bytes shown on either side of the finding at most: a minified line, or a payload's

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "jsondocument.h"
 #include "loadedfile.h"
 #include "rules.h"
 
@@ -48,6 +49,10 @@ struct Finding {
 
 // The excerpt of text around a byte offset of it.
 SourceExcerpt ExcerptAt(const std::string& text, std::size_t offset);
+
+// A finding of the settings inside a payload as the configuration file tells it: at the
+// payload's position (at), its message and fix telling its place in the settings.
+Finding AtPayload(Finding finding, TextPosition at);
 
 struct CheckResult {
     DocumentKind kind;

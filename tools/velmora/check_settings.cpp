@@ -1,6 +1,7 @@
 // The settings document itself: the bytes the library reads of it, its JSON syntax and its
 // member names; then each of its sections, in the library's order of reading them.
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
 
 #include "check_units.h"
@@ -194,13 +195,14 @@ std::vector<Finding> TrailingCommaRounds(const std::string& text) {
         }
         // The round's text is this one without the commas before this one: only those of its
         // line move its column.
-        const auto removed = [&commas, i](std::size_t at) {
-            return std::binary_search(commas.begin(), commas.begin() + i, at);
+        const auto before = commas.begin() + static_cast<std::ptrdiff_t>(i);
+        const auto removed = [&commas, before](std::size_t at) {
+            return std::binary_search(commas.begin(), before, at);
         };
         const std::size_t lineStart = comma == 0 ? 0 : text.rfind('\n', comma - 1) + 1;
         TextPosition position = positions.Of(comma);
-        position.column -= static_cast<int>(
-            commas.begin() + i - std::lower_bound(commas.begin(), commas.begin() + i, lineStart));
+        position.column -=
+            static_cast<int>(before - std::lower_bound(commas.begin(), before, lineStart));
         // Its excerpt reads at most 120 bytes on either side of the comma within the line, and
         // one more to tell a cut line, so a window of the round's line about it is shown alike.
         constexpr std::size_t kReach = 128;
@@ -217,7 +219,7 @@ std::vector<Finding> TrailingCommaRounds(const std::string& text) {
             }
         }
         const auto removedInWindow = static_cast<std::size_t>(
-            commas.begin() + i - std::lower_bound(commas.begin(), commas.begin() + i, windowStart));
+            before - std::lower_bound(commas.begin(), before, windowStart));
         rounds.push_back({position.line, position.column, SeverityOf(rule::kJsonSyntax),
                           rule::kJsonSyntax, JsonSyntaxMessage(TrailingCommaMessage(text[bracket])),
                           ExcerptAt(strWindow, comma - windowStart - removedInWindow),

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "commands.h"
+#include "jsondocument.h"
 #include "loadedfile.h"
+#include "public/settingsformat.h"
 #include "rules.h"
 
 namespace tool {
@@ -25,25 +27,52 @@ bool HasSyntaxError(const std::vector<Finding>& findings) {
     });
 }
 
+// The text without the commas that the rounds mend, each round's offset being in the text
+// that the rounds before it left.
+std::string WithoutCommas(const std::string& text, const std::vector<Finding>& rounds) {
+    std::string strMended;
+    strMended.reserve(text.size());
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < rounds.size(); ++i) {
+        const std::size_t comma = rounds[i].fix->offset + i;
+        strMended.append(text, from, comma - from);
+        from = comma + 1;
+    }
+    strMended.append(text, from, std::string::npos);
+    return strMended;
+}
+
 // A file with many commas before closing brackets takes a round each; the rounds that only
 // mend the next of them are made at once, each told as its own check would tell it.
 void MendTrailingCommas(FixedFile* fixed) {
     const std::vector<Finding> rounds = TrailingCommaRounds(fixed->content);
+    if (!rounds.empty()) {
+        fixed->content = WithoutCommas(fixed->content, rounds);
+        fixed->mended.insert(fixed->mended.end(), rounds.begin(), rounds.end());
+    }
+}
+
+// The same in the settings of a configuration file that the last round wrote anew, where each
+// round would decrypt them, mend one comma and encrypt them again: every round's file has its
+// payload where this one has it.
+void MendPayloadTrailingCommas(FixedFile* fixed) {
+    const std::string strSettings = PayloadSettings(fixed->content);
+    const std::vector<Finding> rounds = TrailingCommaRounds(strSettings);
     if (rounds.empty()) {
         return;
     }
-    std::string strMended;
-    strMended.reserve(fixed->content.size());
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < rounds.size(); ++i) {
-        // Each round's offset is in the text the rounds before it left.
-        const std::size_t comma = rounds[i].fix->offset + i;
-        strMended.append(fixed->content, from, comma - from);
-        from = comma + 1;
-        fixed->mended.push_back(rounds[i]);
+    const std::string strConfig = EncryptedConfig(WithoutCommas(strSettings, rounds));
+    const JsonParseResult parsed = ParseJson(fixed->content);
+    const JsonMember* payload =
+        parsed.ok ? parsed.root.FindMember(settingsformat::kPayload) : nullptr;
+    if (strConfig.empty() || payload == nullptr) {
+        return;
     }
-    strMended.append(fixed->content, from, std::string::npos);
-    fixed->content = std::move(strMended);
+    const TextPosition at = TextPositions(fixed->content).Of(payload->value.offset);
+    for (const Finding& round : rounds) {
+        fixed->mended.push_back(AtPayload(round, at));
+    }
+    fixed->content = strConfig;
 }
 
 }  // namespace
@@ -117,13 +146,17 @@ FixedFile FixFile(const std::string& content, const std::function<bool(const Fin
             break;
         }
         bool bCommaMended = false;
+        bool bPayloadCommaMended = false;
         for (const Finding* finding : applied) {
             fixed.mended.push_back(*finding);
-            bCommaMended = bCommaMended || (!finding->source.inPayload &&
-                                            std::string(finding->rule) == rule::kJsonSyntax);
+            if (std::string(finding->rule) == rule::kJsonSyntax) {
+                (finding->source.inPayload ? bPayloadCommaMended : bCommaMended) = true;
+            }
         }
         if (bCommaMended) {
             MendTrailingCommas(&fixed);
+        } else if (bPayloadCommaMended) {
+            MendPayloadTrailingCommas(&fixed);
         }
         result = CheckFile(fixed.content);
     }
