@@ -3,6 +3,7 @@
 #include "check.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "check_findings.h"
 #include "check_units.h"
@@ -59,14 +60,19 @@ std::vector<Finding> CheckConfigFileLoaded(const std::string& content, const std
     // inner holds findings only when the payload was found.
     // NOLINTNEXTLINE(clang-analyzer-core.NullDereference)
     const TextPosition at = positions.Of(payload->offset);
-    findings.reserve(findings.size() + inner.size());
-    for (Finding& finding : inner) {
-        findings.push_back(AtPayload(std::move(finding), at));
-    }
-    std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
-        return a.line != b.line ? a.line < b.line : a.column < b.column;
+    // The file's findings are in the order of their positions, and those of the settings all
+    // stand at the payload: they go after the file's findings up to there, in their order.
+    const auto after = std::find_if(findings.begin(), findings.end(), [&at](const Finding& f) {
+        return f.line != at.line ? f.line > at.line : f.column > at.column;
     });
-    return findings;
+    std::vector<Finding> merged;
+    merged.reserve(findings.size() + inner.size());
+    std::move(findings.begin(), after, std::back_inserter(merged));
+    for (Finding& finding : inner) {
+        merged.push_back(AtPayload(std::move(finding), at));
+    }
+    std::move(after, findings.end(), std::back_inserter(merged));
+    return merged;
 }
 
 }  // namespace
