@@ -35,6 +35,7 @@
 #include "crypto/payloadcipher.h"
 #include "crypto/sha1.h"
 #include "crypto/siphash.h"
+#include "findingsreport.h"
 #include "firstcall_bench.h"
 #include "public/agentconfig.h"
 #include "public/linkmanager.h"
@@ -601,11 +602,73 @@ void CheckGrowth(benchmark::State& state, int nFindings) {
     state.counters["bytes"] = static_cast<double>(strSettings.size());
 }
 
+// A settings document of at least nBytes with findings of many kinds, each unit of it
+// giving the same thirteen: language names unknown to Windows (one of each, and one misspelt
+// name again and again), custom links lacking their key or repeated, overrides whose keys
+// look like a custom key, like a built-in one ("Support" for "SUpport") or like nothing,
+// addresses without a scheme or with a space, and a misspelt switch-off word, the last three
+// overriding the same keys again and again; *expected is their number.
+std::string SettingsWithManyKinds(std::size_t nBytes, std::size_t* expected) {
+    std::string strHomes = "    \"Base\": \"Start\"";
+    std::string strCustoms;
+    std::string strOverrides;
+    std::size_t nUnits = 0;
+    for (; strHomes.size() + strCustoms.size() + strOverrides.size() < nBytes; ++nUnits) {
+        const std::string strUnit = std::to_string(nUnits);
+        const std::string strKey =
+            std::string(6 - std::min<std::size_t>(6, strUnit.size()), '0') + strUnit;
+        strHomes += ",\n    \"Sprache " + strUnit + "\": \"Start\",\n    \"Englsh\": \"Start\"";
+        strCustoms += std::string(nUnits == 0 ? "" : ",\n") + "    {\"key\": \"Forum" + strKey +
+                      "\", \"Parameter\": \"a=" + strUnit + "\"},\n    {\"Key\": \"Page" + strKey +
+                      "\", \"Parameter\": \"p\"},\n    {\"key\": \"Forum" + strKey +
+                      "\", \"Parameter\": \"b\"}";
+        strOverrides += std::string(nUnits == 0 ? "" : ",\n") + "      {\"key\": \"Forvm" + strKey +
+                        "\", \"address\": \"https://x.example.com/\"},\n"
+                        "      {\"key\": \"Nothing like it " +
+                        strUnit + "\", \"address\": \"www.example.com/" + strUnit +
+                        "\"},\n"
+                        "      {\"key\": \"Buy\", \"address\": \"Disabled\"},\n"
+                        "      {\"key\": \"Support\", \"address\": \"https://s.example.com/a b\"}";
+    }
+    // The first "Englsh", "Buy" and "Support" are no repeats yet.
+    *expected = 13 * nUnits - 3;
+    return "{\n  \"Domain\": \"https://www.example.com\",\n  \"ProdutctIds\": {\"English\": 1},\n"
+           "  \"HomeForShow\": {\n" +
+           strHomes + "\n  },\n  \"Customs\": [\n" + strCustoms +
+           "\n  ],\n  \"Agent\": {\n    \"Base\": [\n" + strOverrides + "\n    ]\n  }\n}\n";
+}
+
+// What velmora check does with a file: the check, then the text report.
+void CheckFileGrowth(benchmark::State& state, std::size_t nBytes) {
+    std::size_t nExpected = 0;
+    const std::string strSettings = SettingsWithManyKinds(nBytes, &nExpected);
+    const std::size_t nFound = tool::CheckFile(strSettings).findings.size();
+    if (nFound != nExpected) {
+        state.SkipWithError(("the document gives " + std::to_string(nFound) + " findings, not " +
+                             std::to_string(nExpected))
+                                .c_str());
+        return;
+    }
+    for (auto _ : state) {
+        const tool::CheckResult result = tool::CheckFile(strSettings);
+        std::string strReport = tool::FormatFindings("settings.json", result.findings);
+        benchmark::DoNotOptimize(strReport.data());
+    }
+    state.counters["bytes"] = static_cast<double>(strSettings.size());
+    state.counters["findings"] = static_cast<double>(nFound);
+}
+
 void RegisterCheckGrowth() {
     for (const int nFindings : {10000, 40000}) {
         const std::string strName =
             "growth/check-findings/" + std::to_string(nFindings / 1000) + "k";
         benchmark::RegisterBenchmark(strName.c_str(), CheckGrowth, nFindings)
+            ->Unit(benchmark::kMillisecond);
+    }
+    // Ten times the bytes, up to the largest file the library reads.
+    for (const std::size_t nKiloBytes : {1677, 16777}) {
+        const std::string strName = "growth/check-file/" + std::to_string(nKiloBytes) + "KB";
+        benchmark::RegisterBenchmark(strName.c_str(), CheckFileGrowth, nKiloBytes * 1000)
             ->Unit(benchmark::kMillisecond);
     }
 }

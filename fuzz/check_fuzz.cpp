@@ -1,7 +1,8 @@
 // The tool's checker on any file: findings in the order of their positions, each at a real
 // line and column, three report lines each; it tells the kind of the file as preview does, and
-// whether it has errors as preview's note does; and a file it passes without errors is one the
-// library loads with a web domain.
+// whether it has errors as preview's note does; a file it passes without errors is one the
+// library loads with a web domain; and its index of lookalike names answers as comparing with
+// every name does.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +28,27 @@ void RequireInOrder(const std::vector<tool::Finding>& findings) {
                            [](const tool::Finding& a, const tool::Finding& b) {
                                return a.line != b.line ? a.line < b.line : a.column < b.column;
                            }));
+}
+
+// The index of lookalike names answers as comparing a text with every name does, over names
+// and texts from the input's first lines.
+void RequireIndexAnswersAsEveryName(const std::string& content) {
+    constexpr std::size_t kMostLines = 64;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at <= content.size() && lines.size() < kMostLines;) {
+        const std::size_t end = std::min(content.find('\n', at), content.size());
+        lines.push_back(content.substr(at, end - at));
+        at = end + 1;
+    }
+    tool::LookalikeIndex index;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < lines.size(); i += 2) {
+        index.Add(lines[i]);
+        names.push_back(lines[i]);
+    }
+    for (const std::string& text : lines) {
+        Require(index.Find(text) == tool::FindLookalike(text, names));
+    }
 }
 
 }  // namespace
@@ -59,5 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string strDomain = tool::AsciiLower(source.config.GetDomain());
         Require(tool::IsWebAddress(strDomain) || strDomain.compare(0, 4, "www.") == 0);
     }
+    RequireIndexAnswersAsEveryName(strContent);
     return 0;
 }

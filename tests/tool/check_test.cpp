@@ -769,6 +769,35 @@ TEST(Check, SuggestsTheLanguageNameMeant) {
     }
 }
 
+// The key an override looks like is found once per key: a key met again, in any section,
+// gets the hint it got the first time, and the findings keep the order of the keys.
+TEST(Check, HintsAnOverrideKeyMetAgainAsItDidTheFirstTime) {
+    const std::string strText =
+        "{\"Domain\": \"https://a.example.com\", \"ProdutctIds\": 1, \"HomeForShow\": {},\n"
+        " \"Customs\": [{\"key\": \"Forum\", \"Parameter\": \"a\"},\n"
+        "             {\"key\": \"Helpdesk\", \"Parameter\": \"b\"}],\n"
+        " \"Agent\": {\"Base\": [{\"key\": \"Frum\", \"address\": \"https://f.example.com\"},\n"
+        "                    {\"key\": \"Hlepdesk\", \"address\": \"https://h.example.com\"},\n"
+        "                    {\"key\": \"Frum\", \"address\": \"https://f.example.com\"},\n"
+        "                    {\"key\": \"Lines\", \"address\": \"https://l.example.com\"}],\n"
+        "           \"German\": [{\"key\": \"Hlepdesk\", \"address\": \"https://h.example.com\"},\n"
+        "                      {\"key\": \"BUY\", \"address\": \"https://b.example.com\"},\n"
+        "                      {\"key\": \"Frum\", \"address\": \"https://f.example.com\"}]}}";
+    std::vector<std::pair<int, std::string>> hints;
+    for (const Finding& finding : tool::CheckSettings(strText)) {
+        if (std::string(finding.rule) != tool::rule::kOverrideKeyUnknown) {
+            continue;
+        }
+        const std::size_t at = finding.message.find("the library spells it ");
+        hints.emplace_back(finding.line, at == std::string::npos ? std::string()
+                                                                 : finding.message.substr(at + 22));
+    }
+    const std::vector<std::pair<int, std::string>> expected = {
+        {4, "\"Forum\")"},    {5, "\"Helpdesk\")"}, {6, "\"Forum\")"}, {7, ""},
+        {8, "\"Helpdesk\")"}, {9, "\"Buy\")"},      {10, "\"Forum\")"}};
+    EXPECT_EQ(hints, expected);
+}
+
 // An address that is not UTF-8 reaches the shell as the library's conversion makes it: the
 // finding quotes exactly what that conversion hands on.
 TEST(Check, TellsWhatTheShellIsHandedForAnAddressThatIsNotUtf8) {

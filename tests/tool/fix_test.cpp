@@ -10,6 +10,7 @@
 
 #include "check.h"
 #include "commands.h"
+#include "fixes.h"
 #include "loadedfile.h"
 #include "runtool.h"
 #include "support/tempdir.h"
@@ -95,6 +96,99 @@ std::vector<SlipCase> SlipCases() {
                          "1002}", "1002,}"),
          {"byte-order-mark", "json-syntax", "member-name-lookalike", "switch-off-misspelled"}},
     };
+}
+
+// What mending one slip a round makes of a text: each round checks the whole text anew and
+// mends the fixes it finds, as --fix did before its rounds of trailing commas were joined.
+tool::FixedFile MendedRoundByRound(const std::string& original) {
+    std::string text = original;
+    tool::FixedFile fixed{std::string(), {}, false};
+    for (;;) {
+        const std::vector<Finding> findings = CheckFile(text).findings;
+        std::vector<const Finding*> outer;
+        std::vector<const Finding*> inner;
+        for (const Finding& finding : findings) {
+            if (finding.fix) {
+                (finding.source.inPayload ? inner : outer).push_back(&finding);
+            }
+        }
+        std::vector<const Finding*> applied;
+        if (inner.empty()) {
+            applied = tool::ApplyFixes(outer, &text);
+        } else {
+            std::string strSettings = LoadFile(text).report.settings;
+            applied = tool::ApplyFixes(inner, &strSettings);
+            text = EncryptedConfig(strSettings);
+        }
+        if (applied.empty()) {
+            break;
+        }
+        for (const Finding* finding : applied) {
+            fixed.mended.push_back(*finding);
+        }
+    }
+    for (const Finding& finding : CheckFile(text).findings) {
+        if (std::string(finding.rule) == "json-syntax") {
+            return {original, {}, true};
+        }
+    }
+    fixed.content = text;
+    return fixed;
+}
+
+// Commas before closing brackets in every place: after each kind of value, several on a line
+// (each moves the columns of those after it), in a line longer than an excerpt shows, after
+// text that is not ASCII, with CR LF line ends, behind a byte-order mark, and where a comma is
+// no slip after a value (an empty array, after a member name, after another comma), which the
+// rounds meet in turn; a syntax error no fix mends leaves the document as it is. Each also as
+// the settings of a configuration file, which every round decrypts and encrypts again.
+TEST_F(CheckFix, MendsManyTrailingCommasAsRoundAfterRoundWould) {
+    const std::string strLong(300, 'w');
+    const std::vector<std::string> documents = {
+        "{\"Domain\": \"https://www.example.com\", \"ProdutctIds\": {\"English\": 1,},\n"
+        " \"HomeForShow\": {\"Base\": \"a,}\", \"German\": \"\u00e9\\\",]\",},\n"
+        " \"Customs\": [{\"key\": \"K1\", \"Parameter\": \"" +
+            strLong +
+            "\",}, {\"key\": \"K2\", \"Parameter\": \"p\",},],\n"
+            " \"X\": [1, true, null, [], {}, [2,], {\"a\": [3,],},\n],\n"
+            " \"Y\": [\"é\", \"ü\",],}\n",
+        kBom +
+            "{\r\n  \"Domain\": \"https://www.example.com\",\r\n  \"X\": [1,\r\n  ],\r\n"
+            "  \"Y\": {\"a\": 1,\r\n},\r\n}\r\n",
+        "{\"Domain\": \"https://www.example.com\", \"X\": [1,], \"Y\": [,], \"Z\": [2,]}\n",
+        "{\"Domain\": \"https://www.example.com\", \"X\": [1,], \"Y\": {\"a\" ,}, \"Z\": [2,]}\n",
+        "{\"Domain\": \"https://www.example.com\", \"X\": [" + strLong +
+            "1,], \"Y\": [1,,], \"Z\": [2,]}\n",
+    };
+    std::vector<std::string> files = documents;
+    for (const std::string& document : documents) {
+        files.push_back(EncryptedConfig(document));
+    }
+    for (const std::string& document : files) {
+        SCOPED_TRACE(document);
+        const tool::FixedFile expected = MendedRoundByRound(document);
+        const tool::FixedFile fixed = tool::FixFile(document, [](const Finding&) { return true; });
+        EXPECT_EQ(fixed.syntaxLeft, expected.syntaxLeft);
+        EXPECT_EQ(fixed.content, expected.content);
+        ASSERT_EQ(fixed.mended.size(), expected.mended.size());
+        for (std::size_t i = 0; i < fixed.mended.size(); ++i) {
+            const Finding& finding = fixed.mended[i];
+            const Finding& round = expected.mended[i];
+            SCOPED_TRACE(round.message);
+            EXPECT_EQ(finding.line, round.line);
+            EXPECT_EQ(finding.column, round.column);
+            EXPECT_STREQ(finding.rule, round.rule);
+            EXPECT_EQ(finding.severity, round.severity);
+            EXPECT_EQ(finding.message, round.message);
+            EXPECT_EQ(finding.source.text, round.source.text);
+            EXPECT_EQ(finding.source.caret, round.source.caret);
+            EXPECT_EQ(finding.source.cutBefore, round.source.cutBefore);
+            EXPECT_EQ(finding.source.cutAfter, round.source.cutAfter);
+            EXPECT_EQ(finding.source.inPayload, round.source.inPayload);
+            EXPECT_EQ(finding.fix->offset, round.fix->offset);
+            EXPECT_EQ(finding.fix->description, round.fix->description);
+        }
+    }
 }
 
 TEST_F(CheckFix, MendsEachSlipToTheSoundDocument) {

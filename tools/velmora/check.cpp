@@ -3,6 +3,7 @@
 #include "check.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "check_findings.h"
 #include "check_units.h"
@@ -59,24 +60,38 @@ std::vector<Finding> CheckConfigFileLoaded(const std::string& content, const std
     // inner holds findings only when the payload was found.
     // NOLINTNEXTLINE(clang-analyzer-core.NullDereference)
     const TextPosition at = positions.Of(payload->offset);
-    for (Finding& finding : inner) {
-        finding.source.inPayload = true;
-        const std::string strAt = "in the settings at " + std::to_string(finding.line) + ":" +
-                                  std::to_string(finding.column) + ": ";
-        if (finding.fix) {
-            finding.fix->description = strAt + finding.fix->description;
-        }
-        findings.push_back({at.line, at.column, finding.severity, finding.rule,
-                            strAt + finding.message, std::move(finding.source),
-                            std::move(finding.fix)});
-    }
-    std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
-        return a.line != b.line ? a.line < b.line : a.column < b.column;
+    // The file's findings are in the order of their positions, and those of the settings all
+    // stand at the payload: they go after the file's findings up to there, in their order.
+    const auto after = std::find_if(findings.begin(), findings.end(), [&at](const Finding& f) {
+        return f.line != at.line ? f.line > at.line : f.column > at.column;
     });
-    return findings;
+    std::vector<Finding> merged;
+    merged.reserve(findings.size() + inner.size());
+    std::move(findings.begin(), after, std::back_inserter(merged));
+    for (Finding& finding : inner) {
+        merged.push_back(AtPayload(std::move(finding), at));
+    }
+    std::move(after, findings.end(), std::back_inserter(merged));
+    return merged;
 }
 
 }  // namespace
+
+Finding AtPayload(Finding finding, TextPosition at) {
+    finding.source.inPayload = true;
+    const std::string strAt = "in the settings at " + std::to_string(finding.line) + ":" +
+                              std::to_string(finding.column) + ": ";
+    if (finding.fix) {
+        finding.fix->description = strAt + finding.fix->description;
+    }
+    return {at.line,
+            at.column,
+            finding.severity,
+            finding.rule,
+            strAt + finding.message,
+            std::move(finding.source),
+            std::move(finding.fix)};
+}
 
 SourceExcerpt ExcerptAt(const std::string& text, std::size_t offset) {
     // Bytes shown on either side of the finding at most: a minified line, or a payload's

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "jsondocument.h"
 #include "loadedfile.h"
 #include "rules.h"
 
@@ -49,6 +50,10 @@ struct Finding {
 // The excerpt of text around a byte offset of it.
 SourceExcerpt ExcerptAt(const std::string& text, std::size_t offset);
 
+// A finding of the settings inside a payload as the configuration file tells it: at the
+// payload's position (at), its message and fix telling its place in the settings.
+Finding AtPayload(Finding finding, TextPosition at);
+
 struct CheckResult {
     DocumentKind kind;
     std::vector<Finding> findings;  // in the order of their positions
@@ -67,6 +72,13 @@ CheckResult CheckLoaded(const std::string& content, const LoadedFile& file,
 
 // Checks a plain settings document: what encrypt writes and what a payload decrypts to.
 std::vector<Finding> CheckSettings(const std::string& settings);
+
+// The rounds of check --fix that follow the mend of a comma before `}` or `]` in text (a
+// plain settings document, or a configuration file whose own JSON has the slip): while the
+// next syntax error of what the rounds leave is another such comma after a value, one finding
+// for it, located as the check of that text locates it. Each is mended by its fix alone, in
+// turn; what no round of these mends is left to the check.
+std::vector<Finding> TrailingCommaRounds(const std::string& text);
 
 bool HasErrors(const std::vector<Finding>& findings);
 // Whether the check of a file loaded from content finds an error; it stops at the first.

@@ -39,9 +39,22 @@ std::string SettingsCheck::At(std::size_t offset) const {
 }
 
 void SettingsCheck::AddCustomKey(const std::string& key) {
-    if (m_customKeys.insert(key).second) {
-        m_keyLookalikes.Add(key);
+    const auto inserted = m_customKeys.insert(key);
+    if (inserted.second) {
+        m_customKeyOrder.push_back(&*inserted.first);
+        m_keyHints.clear();
     }
+}
+
+const std::string& SettingsCheck::KeyLookalike(const std::string& key) {
+    const auto known = m_keyHints.find(key);
+    if (known != m_keyHints.end()) {
+        return known->second;
+    }
+    for (; m_indexedKeys < m_customKeyOrder.size(); ++m_indexedKeys) {
+        m_keyLookalikes.Add(*m_customKeyOrder[m_indexedKeys]);
+    }
+    return m_keyHints.emplace(key, m_keyLookalikes.Find(key)).first->second;
 }
 
 const JsonNode* SettingsCheck::Section(const JsonNode& root, const SectionRules& rules) {

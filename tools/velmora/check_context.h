@@ -10,7 +10,9 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "check_findings.h"
 #include "jsondocument.h"
@@ -63,8 +65,9 @@ public:
     SettingsFacts& Facts() { return m_facts; }
     const std::set<std::string>& CustomKeys() const { return m_customKeys; }
     void AddCustomKey(const std::string& key);
-    // The built-in or custom key that key looks like; empty when none.
-    std::string KeyLookalike(const std::string& key) const { return m_keyLookalikes.Find(key); }
+    // The built-in or custom key that key looks like; empty when none. Found once per key
+    // while the custom keys stay as they are.
+    const std::string& KeyLookalike(const std::string& key);
 
     // The section's value when it has the type the library reads; null otherwise, after the
     // finding for a missing or mistyped section.
@@ -92,7 +95,12 @@ private:
     CheckFindings* m_findings;
     SettingsFacts m_facts;
     std::set<std::string> m_customKeys;
-    LookalikeIndex m_keyLookalikes;  // the built-in keys, then the custom keys in document order
+    // The built-in keys, then the custom keys in document order: made at the first key that
+    // wants a hint, as most settings have none.
+    LookalikeIndex m_keyLookalikes;
+    std::vector<const std::string*> m_customKeyOrder;  // the custom keys, first seen first
+    std::size_t m_indexedKeys = 0;                     // of them, those in m_keyLookalikes
+    std::unordered_map<std::string, std::string> m_keyHints;
     // What an unknown language name was likely meant as, found once per name, so that the
     // check of a file stays linear in its size.
     const std::string& LanguageHint(const std::string& language);

@@ -472,27 +472,35 @@ int RunCheck(const CheckOptions& options, Streams streams) {
         if (!strBase.empty()) {
             file.underBase = UriUnderBase(path, strBase, &file.uri);
         }
-        std::size_t nHidden = 0;
-        for (Finding& finding : CheckFile(content.content).findings) {
-            if (!reported(finding)) {
-                ++nHidden;
-                continue;
-            }
+        file.findings = CheckFile(content.content).findings;
+        const auto hidden =
+            std::remove_if(file.findings.begin(), file.findings.end(),
+                           [&reported](const Finding& finding) { return !reported(finding); });
+        const auto nHidden = static_cast<std::size_t>(file.findings.end() - hidden);
+        file.findings.erase(hidden, file.findings.end());
+        for (const Finding& finding : file.findings) {
             (finding.severity == Severity::Error ? nErrors : nWarnings) += 1;
-            file.findings.push_back(std::move(finding));
         }
         // What was mended comes before what remains; beside a JSON or SARIF report it goes to
         // standard error, so that the report stays one document.
+        // The text report is made file by file, so only the JSON and SARIF reports keep the
+        // findings to the end.
         if (options.format == "text") {
-            strText += strMended + FormatFindings(path, file.findings, {options.colour, nHidden});
+            std::string strFile =
+                strMended + FormatFindings(path, file.findings, {options.colour, nHidden});
+            if (strText.empty()) {
+                strText = std::move(strFile);
+            } else {
+                strText += strFile;
+            }
         } else {
             streams.err << strMended;
+            run.files.push_back(std::move(file));
         }
-        run.files.push_back(std::move(file));
     }
     const std::string strReport = options.format == "json"    ? FormatFindingsJson(run.files)
                                   : options.format == "sarif" ? FormatFindingsSarif(run)
-                                                              : strText;
+                                                              : std::move(strText);
     const int iWritten = Emit(options.outputPath, strReport, streams);
     if (bUnreadable) {
         return kExitUsage;

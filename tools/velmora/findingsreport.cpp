@@ -24,6 +24,15 @@ constexpr char kMagenta[] = "\x1b[1;35m";
 constexpr char kGreen[] = "\x1b[1;32m";
 constexpr char kReset[] = "\x1b[0m";
 
+// The written document and its line end, copied once from the writer's buffer.
+std::string DocumentText(const JsonStringBuffer& buffer) {
+    std::string strText;
+    strText.reserve(buffer.GetSize() + 1);
+    strText.append(buffer.GetString(), buffer.GetSize());
+    strText += '\n';
+    return strText;
+}
+
 // File names and messages may hold any bytes; JSON text must be UTF-8.
 void WriteText(JsonWriter* writer, const std::string& text) {
     const std::string strValid = ValidUtf8(text);
@@ -291,7 +300,14 @@ std::string FormatFindings(const std::string& fileName, const std::vector<Findin
     auto paint = [&style](const char* colour, const std::string& text) {
         return style.colour ? colour + text + kReset : text;
     };
+    // Each finding takes about its message and its line twice (the line, then the caret's);
+    // room for that spares the copies of a report that grows by doubling.
+    std::size_t nEstimate = strName.size() + 64;
+    for (const Finding& finding : findings) {
+        nEstimate += strName.size() + finding.message.size() + 2 * finding.source.text.size() + 64;
+    }
     std::string strReport;
+    strReport.reserve(nEstimate);
     std::size_t nErrors = 0;
     std::size_t nWarnings = 0;
     for (const Finding& finding : findings) {
@@ -310,7 +326,8 @@ std::string FormatFindings(const std::string& fileName, const std::vector<Findin
     if (style.hidden > 0) {
         strReport += "; " + Count(style.hidden, "finding") + " hidden by --disable/--severity";
     }
-    return strReport + "\n";
+    strReport += '\n';
+    return strReport;
 }
 
 std::string FormatFindingsJson(const std::vector<FileFindings>& files) {
@@ -336,7 +353,7 @@ std::string FormatFindingsJson(const std::vector<FileFindings>& files) {
         }
     }
     writer.EndArray();
-    return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
+    return DocumentText(buffer);
 }
 
 std::string FormatFindingsJson(const std::string& fileName, const std::vector<Finding>& findings) {
@@ -395,7 +412,7 @@ std::string FormatFindingsSarif(const SarifRun& run) {
     writer.EndObject();
     writer.EndArray();
     writer.EndObject();
-    return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
+    return DocumentText(buffer);
 }
 
 std::string FormatFindingsSarif(const std::string& fileUri, const std::vector<Finding>& findings) {

@@ -297,7 +297,7 @@ void DescribeSlip(const std::string& text, std::size_t startOffset, rapidjson::P
         }
         if (before > startOffset && text[before - 1] == ',') {
             result->errorOffset = before - 1;
-            result->errorMessage = std::string("a comma before `") + ch + "`: JSON allows none.";
+            result->errorMessage = TrailingCommaMessage(ch);
         }
         return;
     }
@@ -315,6 +315,10 @@ void DescribeSlip(const std::string& text, std::size_t startOffset, rapidjson::P
 }
 
 }  // namespace
+
+std::string TrailingCommaMessage(char bracket) {
+    return std::string("a comma before `") + bracket + "`: JSON allows none.";
+}
 
 const JsonMember* JsonNode::FindMember(const std::string& name) const {
     for (const JsonMember& member : members) {

@@ -49,6 +49,9 @@ struct JsonParseResult {
     std::string errorMessage;
 };
 
+// The parse error of a comma before a closing bracket, `}` or `]`, after a value.
+std::string TrailingCommaMessage(char bracket);
+
 // Parses text from startOffset (to step over a byte-order mark) up to its end or its first NUL,
 // where the library's reader ends too. Offsets are from the start of text. Values nested
 // deeper than settings ever are stay out of the tree.

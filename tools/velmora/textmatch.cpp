@@ -1,32 +1,16 @@
 #include "textmatch.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <limits>
 
 namespace tool {
 namespace {
 
-// Edits (insertions, deletions, substitutions, swaps of neighbours) between two texts.
-std::size_t EditDistance(const std::string& a, const std::string& b) {
-    std::vector<std::vector<std::size_t>> distance(a.size() + 1,
-                                                   std::vector<std::size_t>(b.size() + 1));
-    for (std::size_t i = 0; i <= a.size(); ++i) {
-        distance[i][0] = i;
-    }
-    for (std::size_t j = 0; j <= b.size(); ++j) {
-        distance[0][j] = j;
-    }
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t nCost = a[i - 1] == b[j - 1] ? 0 : 1;
-            distance[i][j] = std::min(
-                {distance[i - 1][j] + 1, distance[i][j - 1] + 1, distance[i - 1][j - 1] + nCost});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
-                distance[i][j] = std::min(distance[i][j], distance[i - 2][j - 2] + 1);
-            }
-        }
-    }
-    return distance[a.size()][b.size()];
+// No name tolerates more slips than this.
+constexpr std::size_t kMostSlips = 2;
+
+char LowerByte(char ch) {
+    return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
 }
 
 // Short names tolerate one slip, longer ones two.
@@ -34,36 +18,83 @@ std::size_t ToleranceFor(const std::string& name) {
     return name.size() >= 6 ? 2 : 1;
 }
 
+// Edits (insertions, deletions, substitutions, swaps of neighbours) between two texts in any
+// letter case when there are at most limit, else limit + 1. So few edits keep to the cells
+// within limit of the diagonal, so each row of the table is that band alone.
+std::size_t BoundedDistance(const std::string& a, const std::string& b, std::size_t limit) {
+    const std::size_t nOver = limit + 1;
+    const std::size_t nLonger = std::max(a.size(), b.size());
+    if (limit > kMostSlips || nLonger - std::min(a.size(), b.size()) > limit) {
+        return nOver;
+    }
+    constexpr std::size_t kBand = 2 * kMostSlips + 1;
+    // row[k] is the distance between the first i bytes of a and the first i + k - limit of b.
+    std::size_t older[kBand];
+    std::size_t previous[kBand];
+    std::size_t current[kBand];
+    std::fill(older, older + kBand, nOver);
+    std::fill(previous, previous + kBand, nOver);
+    for (std::size_t k = limit; k <= 2 * limit && k - limit <= b.size(); ++k) {
+        previous[k] = k - limit;
+    }
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t k = 0; k <= 2 * limit; ++k) {
+            if (i + k < limit || i + k - limit > b.size()) {
+                current[k] = nOver;
+                continue;
+            }
+            const std::size_t j = i + k - limit;
+            if (j == 0) {
+                current[k] = std::min(i, nOver);
+                continue;
+            }
+            std::size_t nBest = previous[k] + (LowerByte(a[i - 1]) == LowerByte(b[j - 1]) ? 0 : 1);
+            if (k + 1 <= 2 * limit) {
+                nBest = std::min(nBest, previous[k + 1] + 1);
+            }
+            if (k > 0) {
+                nBest = std::min(nBest, current[k - 1] + 1);
+            }
+            if (i > 1 && j > 1 && LowerByte(a[i - 1]) == LowerByte(b[j - 2]) &&
+                LowerByte(a[i - 2]) == LowerByte(b[j - 1])) {
+                nBest = std::min(nBest, older[k] + 1);
+            }
+            current[k] = std::min(nBest, nOver);
+        }
+        std::copy(previous, previous + kBand, older);
+        std::copy(current, current + kBand, previous);
+    }
+    return previous[b.size() + limit - a.size()];
+}
+
+// The slips from text to name when name looks like it; none otherwise.
+bool SlipsTo(const std::string& text, const std::string& name, std::size_t* slips) {
+    if (text == name || text.empty()) {
+        return false;
+    }
+    const std::size_t nTolerance = ToleranceFor(name);
+    *slips = BoundedDistance(text, name, nTolerance);
+    return *slips <= nTolerance;
+}
+
 }  // namespace
 
 std::string AsciiLower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](char ch) {
-        return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
-    });
+    std::transform(text.begin(), text.end(), text.begin(), LowerByte);
     return text;
 }
 
 bool LooksLike(const std::string& text, const std::string& name) {
-    if (text == name || text.empty()) {
-        return false;
-    }
-    // No fewer edits than the difference in length: most names need no table of distances.
-    const std::size_t nLonger = std::max(text.size(), name.size());
-    if (nLonger - std::min(text.size(), name.size()) > ToleranceFor(name)) {
-        return false;
-    }
-    return EditDistance(AsciiLower(text), AsciiLower(name)) <= ToleranceFor(name);
+    std::size_t nSlips = 0;
+    return SlipsTo(text, name, &nSlips);
 }
 
 std::string FindLookalike(const std::string& text, const std::vector<std::string>& names) {
     std::string strClosest;
     std::size_t nClosest = 0;
     for (const std::string& name : names) {
-        if (!LooksLike(text, name)) {
-            continue;
-        }
-        const std::size_t nDistance = EditDistance(AsciiLower(text), AsciiLower(name));
-        if (strClosest.empty() || nDistance < nClosest) {
+        std::size_t nDistance = 0;
+        if (SlipsTo(text, name, &nDistance) && (strClosest.empty() || nDistance < nClosest)) {
             strClosest = name;
             nClosest = nDistance;
         }
@@ -74,58 +105,212 @@ std::string FindLookalike(const std::string& text, const std::vector<std::string
 namespace {
 
 // The variants of a name grow with the square of its length; longer names are compared
-// directly.
+// directly with the texts of about their length.
 constexpr std::size_t kMaxIndexedLength = 64;
+constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
-// The text with up to two of its characters deleted, in every way.
-std::unordered_set<std::string> DeletionVariants(const std::string& text) {
-    std::unordered_set<std::string> variants{text};
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        std::string strOnce = text;
-        strOnce.erase(i, 1);
-        for (std::size_t j = i; j < strOnce.size(); ++j) {
-            std::string strTwice = strOnce;
-            strTwice.erase(j, 1);
-            variants.insert(std::move(strTwice));
-        }
-        variants.insert(std::move(strOnce));
+std::uint32_t FinishHash(std::uint64_t hash, std::size_t length) {
+    // SplitMix64's finaliser: every bit of the polynomial hash and the length reaches the top.
+    hash ^= static_cast<std::uint64_t>(length) * 0x9E3779B97F4A7C15ULL;
+    hash = (hash ^ (hash >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    hash = (hash ^ (hash >> 27)) * 0x94D049BB133111EBULL;
+    return static_cast<std::uint32_t>((hash ^ (hash >> 31)) >> 32);
+}
+
+// Hashes of the text with one byte deleted, or none (near), and with two deleted (far, when
+// wanted), each hashed from prefix hashes without the variant being built. A text with a
+// byte repeated has some variants twice.
+struct DeletionHashes {
+    std::vector<std::uint32_t> near;
+    std::vector<std::uint32_t> far;
+};
+DeletionHashes HashDeletions(const std::string& text, bool twice) {
+    constexpr std::uint64_t kBase = 0x100000001B3ULL;
+    const std::size_t n = text.size();
+    std::vector<std::uint64_t> prefix(n + 1, 0);
+    std::vector<std::uint64_t> power(n + 1, 1);
+    for (std::size_t k = 0; k < n; ++k) {
+        prefix[k + 1] = prefix[k] * kBase + static_cast<unsigned char>(text[k]) + 1;
+        power[k + 1] = power[k] * kBase;
     }
-    return variants;
+    // The hash of text[from, to) with another hash before it.
+    auto append = [&](std::uint64_t before, std::size_t from, std::size_t to) {
+        return before * power[to - from] + (prefix[to] - prefix[from] * power[to - from]);
+    };
+    DeletionHashes hashes;
+    hashes.near.push_back(FinishHash(prefix[n], n));
+    for (std::size_t i = 0; i < n; ++i) {
+        hashes.near.push_back(FinishHash(append(prefix[i], i + 1, n), n - 1));
+        for (std::size_t j = i + 1; twice && j < n; ++j) {
+            hashes.far.push_back(FinishHash(append(append(prefix[i], i + 1, j), j + 1, n), n - 2));
+        }
+    }
+    return hashes;
+}
+
+// A variant's hashes once each, so that a spelling is filed once under each.
+std::vector<std::uint32_t> Distinct(std::vector<std::uint32_t> hashes) {
+    std::sort(hashes.begin(), hashes.end());
+    hashes.erase(std::unique(hashes.begin(), hashes.end()), hashes.end());
+    return hashes;
 }
 
 }  // namespace
 
 void LookalikeIndex::Add(const std::string& name) {
-    const std::size_t index = m_names.size();
-    m_names.push_back(name);
-    if (name.size() > kMaxIndexedLength) {
-        m_unindexed.push_back(index);
+    const std::size_t order = m_names++;
+    // No text looks like the empty name.
+    if (name.empty()) {
         return;
     }
-    for (const std::string& variant : DeletionVariants(AsciiLower(name))) {
-        m_byVariant[variant].push_back(index);
+    const std::string strLower = AsciiLower(name);
+    const auto found = m_byLower.find(strLower);
+    if (found != m_byLower.end()) {
+        Spelling& spelling = m_spellings[found->second];
+        if (spelling.second.empty() && name != spelling.first) {
+            spelling.second = name;
+            spelling.secondOrder = order;
+        }
+        return;
     }
+    const auto id = static_cast<std::uint32_t>(m_spellings.size());
+    m_byLower.emplace(strLower, id);
+    if (m_byLength.size() <= strLower.size()) {
+        m_byLength.resize(strLower.size() + 1, 0);
+    }
+    ++m_byLength[strLower.size()];
+    if (strLower.size() > kMaxIndexedLength) {
+        m_unindexed[strLower.size()].push_back(id);
+    } else {
+        // A name tolerates two slips only from six bytes on.
+        const DeletionHashes hashes = HashDeletions(strLower, ToleranceFor(strLower) > 1);
+        for (const std::uint32_t hash : Distinct(hashes.near)) {
+            m_near.Insert(hash, id);
+        }
+        for (const std::uint32_t hash : Distinct(hashes.far)) {
+            m_far.Insert(hash, id);
+        }
+    }
+    m_spellings.push_back({name, order, std::string(), 0});
 }
 
-std::string LookalikeIndex::Find(const std::string& text) const {
-    std::vector<std::size_t> candidates = m_unindexed;
-    if (text.size() <= kMaxIndexedLength + 2) {
-        for (const std::string& variant : DeletionVariants(AsciiLower(text))) {
-            const auto found = m_byVariant.find(variant);
-            if (found != m_byVariant.end()) {
-                candidates.insert(candidates.end(), found->second.begin(), found->second.end());
+std::size_t LookalikeIndex::VariantTable::SlotOf(std::uint32_t hash) const {
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t at = hash & mask;
+    while (m_slots[at].last != kNone && m_slots[at].hash != hash) {
+        at = (at + 1) & mask;
+    }
+    return at;
+}
+
+void LookalikeIndex::VariantTable::Insert(std::uint32_t hash, std::uint32_t spelling) {
+    if ((m_used + 1) * 2 > m_slots.size()) {
+        std::vector<Slot> slots(std::max<std::size_t>(64, m_slots.size() * 2), Slot{0, kNone});
+        m_slots.swap(slots);
+        for (const Slot& slot : slots) {
+            if (slot.last != kNone) {
+                m_slots[SlotOf(slot.hash)] = slot;
             }
         }
     }
-    // In the names' order, so that ties go to the first name, as in FindLookalike.
-    std::sort(candidates.begin(), candidates.end());
-    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-    std::vector<std::string> names;
-    names.reserve(candidates.size());
-    for (const std::size_t index : candidates) {
-        names.push_back(m_names[index]);
+    Slot& slot = m_slots[SlotOf(hash)];
+    if (slot.last == kNone) {
+        slot.hash = hash;
+        ++m_used;
     }
-    return FindLookalike(text, names);
+    m_postings.push_back({spelling, slot.last});
+    slot.last = static_cast<std::uint32_t>(m_postings.size() - 1);
+}
+
+void LookalikeIndex::VariantTable::Collect(const std::vector<std::uint32_t>& hashes,
+                                           std::vector<std::uint32_t>* spellings) const {
+    if (m_slots.empty()) {
+        return;
+    }
+    for (const std::uint32_t hash : hashes) {
+        for (std::uint32_t at = m_slots[SlotOf(hash)].last; at != kNone; at = m_postings[at].next) {
+            spellings->push_back(m_postings[at].spelling);
+        }
+    }
+}
+
+void LookalikeIndex::Consider(const std::string& text, std::vector<std::uint32_t>* spellings,
+                              Closest* closest) const {
+    std::sort(spellings->begin(), spellings->end());
+    spellings->erase(std::unique(spellings->begin(), spellings->end()), spellings->end());
+    for (const std::uint32_t id : *spellings) {
+        const Spelling& spelling = m_spellings[id];
+        const bool bFirstIsText = spelling.first == text;
+        if (bFirstIsText && spelling.second.empty()) {
+            continue;
+        }
+        const std::string& name = bFirstIsText ? spelling.second : spelling.first;
+        const std::size_t order = bFirstIsText ? spelling.secondOrder : spelling.firstOrder;
+        const std::size_t nTolerance = ToleranceFor(name);
+        const std::size_t nSlips = BoundedDistance(text, name, nTolerance);
+        if (nSlips <= nTolerance && (closest->name == nullptr || nSlips < closest->slips ||
+                                     (nSlips == closest->slips && order < closest->order))) {
+            *closest = {&name, nSlips, order};
+        }
+    }
+}
+
+bool LookalikeIndex::HasLengthNear(std::size_t length, std::size_t slips) const {
+    const std::size_t nShortest = length > slips ? length - slips : 0;
+    for (std::size_t n = nShortest; n <= length + slips && n < m_byLength.size(); ++n) {
+        if (m_byLength[n] > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string LookalikeIndex::Find(const std::string& text) const {
+    if (text.empty()) {
+        return std::string();
+    }
+    const std::string strLower = AsciiLower(text);
+    Closest closest;
+    // The same letters in another case: no name is closer.
+    const auto sameLetters = m_byLower.find(strLower);
+    if (sameLetters != m_byLower.end()) {
+        std::vector<std::uint32_t> spellings{sameLetters->second};
+        Consider(text, &spellings, &closest);
+        if (closest.name != nullptr) {
+            return *closest.name;
+        }
+    }
+    if (!HasLengthNear(strLower.size(), kMostSlips)) {
+        return std::string();
+    }
+    // One slip: the text and the name share a variant with at most one byte deleted from
+    // each. Only when there is none can a name two slips away be the closest.
+    std::vector<std::uint32_t> spellings;
+    const std::size_t nShortest = strLower.size() > kMostSlips ? strLower.size() - kMostSlips : 0;
+    for (std::size_t length = nShortest; length <= strLower.size() + kMostSlips; ++length) {
+        const auto found = m_unindexed.find(length);
+        if (found != m_unindexed.end()) {
+            spellings.insert(spellings.end(), found->second.begin(), found->second.end());
+        }
+    }
+    if (strLower.size() > kMaxIndexedLength + kMostSlips) {
+        Consider(text, &spellings, &closest);
+        return closest.name != nullptr ? *closest.name : std::string();
+    }
+    const DeletionHashes hashes = HashDeletions(strLower, true);
+    if (HasLengthNear(strLower.size(), 1)) {
+        m_near.Collect(hashes.near, &spellings);
+    }
+    Consider(text, &spellings, &closest);
+    if (closest.name != nullptr && closest.slips <= 1) {
+        return *closest.name;
+    }
+    spellings.clear();
+    m_near.Collect(hashes.far, &spellings);
+    m_far.Collect(hashes.near, &spellings);
+    m_far.Collect(hashes.far, &spellings);
+    Consider(text, &spellings, &closest);
+    return closest.name != nullptr ? *closest.name : std::string();
 }
 
 }  // namespace tool
