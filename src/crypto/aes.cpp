@@ -12,7 +12,8 @@ using crypto::StoreLe32;
 namespace crypto {
 namespace {
 
-// Process-wide tables, written once by AesBuildTables and only read afterwards.
+// The cipher's tables, computed by the compiler: nothing to build or guard at run time, and a
+// process whose processor runs AES-NI never touches the round tables at all.
 struct AesTables {
     std::uint8_t log[256];
     std::uint8_t antilog[256];
@@ -25,25 +26,23 @@ struct AesTables {
     std::uint32_t il[4][256];   // inverse last round
 };
 
-AesTables g_tables;
-
-std::uint8_t XTime(std::uint32_t x) {
+constexpr std::uint8_t XTime(std::uint32_t x) {
     return static_cast<std::uint8_t>((x << 1) ^ ((x & 0x80) ? 0x1B : 0x00));
 }
 
-std::uint32_t FieldProduct(std::uint32_t a, std::uint32_t b) {
+constexpr std::uint32_t FieldProduct(const AesTables& t, std::uint32_t a, std::uint32_t b) {
     if (a == 0 || b == 0) {
         return 0;
     }
-    return g_tables.antilog[(g_tables.log[a] + g_tables.log[b]) % 255];
+    return t.antilog[(t.log[a] + t.log[b]) % 255];
 }
 
-std::uint8_t Rotl8(std::uint32_t x, unsigned steps) {
+constexpr std::uint8_t Rotl8(std::uint32_t x, unsigned steps) {
     return static_cast<std::uint8_t>((x << steps) | (x >> (8 - steps)));
 }
 
-void AesBuildTables() {
-    AesTables& t = g_tables;
+constexpr AesTables MakeAesTables() {
+    AesTables t{};
     std::uint32_t x = 1;
     for (int i = 0; i < 256; ++i) {
         t.antilog[i] = static_cast<std::uint8_t>(x);
@@ -70,30 +69,29 @@ void AesBuildTables() {
     for (int i = 0; i < 256; ++i) {
         const std::uint32_t s = t.sbox[i];
         const std::uint32_t r = t.invSbox[i];
-        t.ft[0][i] = FieldProduct(2, s) | (s << 8) | (s << 16) | (FieldProduct(3, s) << 24);
-        t.it[0][i] = FieldProduct(14, r) | (FieldProduct(9, r) << 8) | (FieldProduct(13, r) << 16) |
-                     (FieldProduct(11, r) << 24);
+        t.ft[0][i] = FieldProduct(t, 2, s) | (s << 8) | (s << 16) | (FieldProduct(t, 3, s) << 24);
+        t.it[0][i] = FieldProduct(t, 14, r) | (FieldProduct(t, 9, r) << 8) |
+                     (FieldProduct(t, 13, r) << 16) | (FieldProduct(t, 11, r) << 24);
         t.fl[0][i] = s;
         t.il[0][i] = r;
-        for (int k = 1; k < 4; ++k) {
+        for (unsigned k = 1; k < 4; ++k) {
             t.ft[k][i] = Rotl32(t.ft[0][i], 8 * k);
             t.it[k][i] = Rotl32(t.it[0][i], 8 * k);
             t.fl[k][i] = Rotl32(t.fl[0][i], 8 * k);
             t.il[k][i] = Rotl32(t.il[0][i], 8 * k);
         }
     }
+    return t;
 }
 
-// Builds the tables exactly once, whichever thread sets the first key; the static's guarded
-// initialisation is the ready flag.
-void AesEnsureTables() {
-    static const bool s_ready = (AesBuildTables(), true);
-    static_cast<void>(s_ready);
-}
+constexpr AesTables g_tables = MakeAesTables();
 
+// The key expansion reads the S-box alone: 256 bytes, where the last-round tables would be 4 KiB.
 std::uint32_t SubWord(std::uint32_t word) {
-    return g_tables.fl[0][word & 0xFF] ^ g_tables.fl[1][(word >> 8) & 0xFF] ^
-           g_tables.fl[2][(word >> 16) & 0xFF] ^ g_tables.fl[3][word >> 24];
+    return static_cast<std::uint32_t>(g_tables.sbox[word & 0xFF]) |
+           (static_cast<std::uint32_t>(g_tables.sbox[(word >> 8) & 0xFF]) << 8) |
+           (static_cast<std::uint32_t>(g_tables.sbox[(word >> 16) & 0xFF]) << 16) |
+           (static_cast<std::uint32_t>(g_tables.sbox[word >> 24]) << 24);
 }
 
 bool IsValidKeyLength(unsigned keyBytes) {
@@ -102,7 +100,6 @@ bool IsValidKeyLength(unsigned keyBytes) {
 
 // The encryption key expansion in whole steps: 44, 54 or 64 words for nk 4, 6 or 8.
 void AesExpandKey(const unsigned char* key, int nk, std::uint32_t* words) {
-    AesEnsureTables();
     for (int i = 0; i < nk; ++i) {
         words[i] = LoadLe32(key + 4 * i);
     }

@@ -41,12 +41,12 @@ inline void StoreBe32(void* bytes, std::uint32_t value) {
     std::memcpy(bytes, &value, sizeof value);
 }
 
-inline std::uint32_t Rotl32(std::uint32_t value, unsigned steps) {
+constexpr std::uint32_t Rotl32(std::uint32_t value, unsigned steps) {
     steps &= 31;
     return steps == 0 ? value : (value << steps) | (value >> (32 - steps));
 }
 
-inline std::uint32_t Rotr32(std::uint32_t value, unsigned steps) {
+constexpr std::uint32_t Rotr32(std::uint32_t value, unsigned steps) {
     steps &= 31;
     return steps == 0 ? value : (value >> steps) | (value << (32 - steps));
 }
