@@ -676,8 +676,12 @@ void RegisterCheckGrowth() {
 // --- Version read of a host: it costs what it reads, not what the file holds. ---
 
 // This executable, which carries a package note, as a host of `nSize` bytes: a copy whose rest
-// is a hole, so that a huge host costs no disk. Removed with the fixture's directory.
+// is a hole, so that a huge host costs no disk. Removed with the fixture's directory. Empty when
+// the size would cut the executable short.
 std::wstring SparseHost(std::size_t nSize) {
+    if (std::filesystem::file_size("/proc/self/exe") > nSize) {
+        return std::wstring();
+    }
     const std::filesystem::path path =
         Fixture().directory / ("host-" + std::to_string(nSize / kMiB) + "MiB");
     std::filesystem::copy_file("/proc/self/exe", path,
@@ -688,6 +692,10 @@ std::wstring SparseHost(std::size_t nSize) {
 
 void VersionReadGrowth(benchmark::State& state, std::size_t nSize) {
     const std::wstring wsHost = SparseHost(nSize);
+    if (wsHost.empty()) {
+        state.SkipWithError("this executable is larger than the host it is to be copied into");
+        return;
+    }
     if (GetVersionText(wsHost, 3) != L"2.5.14") {
         state.SkipWithError("the host's package note gives no version");
         return;
@@ -739,7 +747,7 @@ void RegisterAll() {
     }
     RegisterCheckGrowth();
     spawnbench::RegisterSpawnBenchmarks();
-    for (const std::size_t nSize : {kMiB, 256 * kMiB}) {
+    for (const std::size_t nSize : {4 * kMiB, 256 * kMiB}) {
         RegisterBenchmark(
             ("growth/version-read-elf-host/" + std::to_string(nSize / kMiB) + "MiB").c_str(),
             VersionReadGrowth, nSize)
