@@ -1,12 +1,25 @@
 #include "crypto/cpufeatures.h"
 
-#if VELMORA_X86_CPU_FEATURES
+#if VELMORA_X86_CPU_FEATURES && !defined(__ELF__)
 #include <cpuid.h>
 #endif
 
 namespace crypto {
 namespace {
 
+#if VELMORA_X86_CPU_FEATURES && defined(__ELF__)
+// On ELF systems every C++ process has loaded libgcc_s, which probed the processor as it loaded
+// (AVX2 only where the system saves its state): reading its table runs no CPUID.
+CpuFeatures DetectFeatures() {
+    __builtin_cpu_init();
+    CpuFeatures features;
+    features.sse2 = __builtin_cpu_supports("sse2") != 0;
+    features.ssse3 = features.sse2 && __builtin_cpu_supports("ssse3") != 0;
+    features.aes = features.sse2 && __builtin_cpu_supports("aes") != 0;
+    features.avx2 = features.ssse3 && __builtin_cpu_supports("avx2") != 0;
+    return features;
+}
+#else
 #if VELMORA_X86_CPU_FEATURES
 // Whether the system saves the vector registers' upper halves: CPUID leaf 1 reports OSXSAVE
 // (ECX bit 27) and AVX (bit 28), and XCR0 has the SSE and AVX state bits (1 and 2) set. A
@@ -48,6 +61,7 @@ CpuFeatures DetectFeatures() {
 #endif
     return features;
 }
+#endif
 
 }  // namespace
 

@@ -1,6 +1,7 @@
-// What the processor offers the crypto engines, asked of CPUID once per process for all of
-// them: CPUID is slow in a virtual machine (a trip to the hypervisor each time), and the
-// first call of a host pays for every one.
+// What the processor offers the crypto engines, found once per process for all of them, and
+// on ELF systems read from the table libgcc_s made as it loaded rather than asked of CPUID:
+// CPUID is slow in a virtual machine (a trip to the hypervisor each time), and the first call
+// of a host pays for every one.
 #ifndef VELMORA_CRYPTO_CPUFEATURES_H
 #define VELMORA_CRYPTO_CPUFEATURES_H
 

@@ -16,6 +16,7 @@
 #include "public/hostpath.h"
 #include "public/insituparse.h"
 #include "public/payloaddecrypt.h"
+#include "public/plainjsonscan.h"
 #include "rapidjson/error/en.h"
 #include "rapidjson/reader.h"
 
@@ -234,9 +235,9 @@ struct OverrideLanguage {
 // nothing else; the tool's load is told what became of every entry.
 class SettingsReader {
 public:
-    // text, length: the text about to be parsed, whose escapes are still as written.
-    SettingsReader(const char* text, std::size_t length, bool isReported)
-        : m_mayHoldNul(MayHoldEscapedNul(text, length)), m_isReported(isReported) {}
+    // mayHoldNul: whether a string of the text may hold a NUL (MayHoldEscapedNul).
+    SettingsReader(bool mayHoldNul, bool isReported)
+        : m_mayHoldNul(mayHoldNul), m_isReported(isReported) {}
 
     void Name(std::string_view name);
     bool Value(ValueKind kind, std::string_view text, std::int32_t integer);
@@ -604,14 +605,35 @@ void SettingsReader::Store(StoredSettings* settings, LoadReport* report) {
     StoreAgent(&strOverrideKey[0], settings);
 }
 
+// Parses the length bytes at text, which kParseSlack zero bytes follow, up to their first NUL,
+// handing the values to reader. The host's load tries the quick plain scan first, which takes
+// nearly every document; one it declines, or the tool's load, RapidJSON's reader parses in place,
+// into a fresh reader from freshReader() when the scan had started. The tool's load keeps
+// RapidJSON's reading, the reference the host's is compared with.
+template <typename Reader, typename FreshReader>
+rapidjson::ParseResult ParseDocument(char* text, std::size_t length, bool tryPlainScan,
+                                     Reader* reader, FreshReader freshReader) {
+    if (tryPlainScan) {
+        ValueEvents<Reader> plainEvents(reader);
+        if (ScanPlainJson(text, &plainEvents)) {
+            return rapidjson::ParseResult();
+        }
+        *reader = freshReader();
+    }
+    ValueEvents<Reader> events(reader);
+    return ParseInPlace(text, length, &events);
+}
+
 // Reads the length bytes of a settings text, which kParseSlack zero bytes follow, in place up
 // to its first NUL. Stores nothing unless it is a JSON object with a string domain.
 void ReadSettingsBuffer(char* text, std::size_t length, StoredSettings* settings,
                         LoadReport* report) {
-    // Made before the parse, which decodes the escapes in place.
-    SettingsReader reader(text, length, report != nullptr);
-    ValueEvents<SettingsReader> events(&reader);
-    const rapidjson::ParseResult result = ParseInPlace(text, length, &events);
+    // Whether a string may hold a NUL is told before RapidJSON's parse, which decodes the escapes
+    // in place; a text the plain scan takes holds no escape.
+    SettingsReader reader(report != nullptr && MayHoldEscapedNul(text, length), report != nullptr);
+    const rapidjson::ParseResult result =
+        ParseDocument(text, length, report == nullptr, &reader,
+                      [&] { return SettingsReader(MayHoldEscapedNul(text, length), false); });
     const LoadStop stop = result.IsError() ? LoadStop::SettingsSyntax : reader.Stop();
     if (report != nullptr) {
         report->stop = stop;
@@ -653,9 +675,9 @@ void ReadConfigContent(std::string content, StoredSettings* settings, LoadReport
     char* const pText = &content[0];
     std::vector<std::string> memberNames;
     OuterReader outer(pText, report != nullptr ? &memberNames : nullptr);
-    ValueEvents<OuterReader> events(&outer);
     const rapidjson::ParseResult result =
-        ParseInPlace(pText, content.size() - kParseSlack, &events);
+        ParseDocument(pText, content.size() - kParseSlack, report == nullptr, &outer,
+                      [&] { return OuterReader(pText, nullptr); });
     LoadStop stop = result.IsError() ? LoadStop::OuterSyntax : outer.Stop();
     if (report != nullptr) {
         report->stop = stop;
