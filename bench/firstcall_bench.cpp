@@ -114,6 +114,7 @@ void RegisterFirstCallBenchmarks(const std::filesystem::path& smallConfig,
                  {strPeer, "simdjson", "openssl-ready", config->string()});
         Register(strPair + "/peer-simdjson-openssl-cold",
                  {strPeer, "simdjson", "openssl-cold", config->string()});
+        Register(strPair + "/peer-file-read", {strPeer, "file-read", "-", config->string()});
     }
 }
 
