@@ -30,13 +30,13 @@ inline const char* FindStringStop(const char* text) {
 #if defined(__SSE2__)
     const __m128i kQuote = _mm_set1_epi8('"');
     const __m128i kBackslash = _mm_set1_epi8('\\');
-    const __m128i kLastControl = _mm_set1_epi8(0x1F);
+    const __m128i kTopThreeBits = _mm_set1_epi8(static_cast<char>(0xE0));
     for (;; pByte += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pByte));
-        // A byte no greater than 0x1F is its own minimum with 0x1F.
+        // The bytes below 0x20 are those with none of the top three bits.
         const __m128i stops = _mm_or_si128(
             _mm_or_si128(_mm_cmpeq_epi8(block, kQuote), _mm_cmpeq_epi8(block, kBackslash)),
-            _mm_cmpeq_epi8(_mm_min_epu8(block, kLastControl), block));
+            _mm_cmpeq_epi8(_mm_and_si128(block, kTopThreeBits), _mm_setzero_si128()));
         const int mask = _mm_movemask_epi8(stops);
         if (mask != 0) {
             return pByte + __builtin_ctz(static_cast<unsigned>(mask));
