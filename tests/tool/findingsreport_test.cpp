@@ -236,4 +236,24 @@ TEST(FindingsReport, SummarisesTheFindingsAsText) {
               "f.json: 0 errors, 1 warning; 3 findings hidden by --disable/--severity\n");
 }
 
+// The caret stands under the finding in what the terminal shows: each escape is as wide as
+// its text, and a character that the finding's offset cuts is shown, before it, as its bytes.
+TEST(FindingsReport, PutsTheCaretUnderTheEscapedLine) {
+    const struct {
+        tool::SourceExcerpt excerpt;
+        const char* shown;
+    } kCases[] = {
+        {{"a\x01"
+          "b",
+          2},
+         "a\\x01b\n     ^\n"},
+        {{"\xC3\xA9x", 1}, "\xC3\xA9x\n    ^\n"},
+        {{"\xFFz", 1}, "\\xFFz\n    ^\n"},
+        {{"\xE2\x80\xAEz", 3, true, true}, "...\\u{202E}z...\n           ^\n"},
+    };
+    for (const auto& item : kCases) {
+        EXPECT_EQ(tool::FormatExcerpt(item.excerpt), item.shown) << item.excerpt.text;
+    }
+}
+
 }  // namespace

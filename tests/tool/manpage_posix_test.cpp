@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runtool.h"
 #include "shelltool.h"
 #include "support/tempdir.h"
 
@@ -35,19 +36,6 @@ std::string Shell(const std::string& command, const testsupport::TempDir& direct
     return ReadAll(out);
 }
 
-std::vector<std::string> ListedCommands(const testsupport::TempDir& directory) {
-    std::istringstream help(Shell(ShellQuote(VELMORA_TOOL_PATH) + " --help", directory));
-    std::vector<std::string> commands;
-    bool bListed = false;
-    for (std::string strLine; std::getline(help, strLine);) {
-        if (bListed && strLine.rfind("  ", 0) == 0) {
-            commands.push_back(strLine.substr(2, strLine.find(' ', 2) - 2));
-        }
-        bListed = bListed || strLine == "Subcommands:";
-    }
-    return commands;
-}
-
 TEST(ManPage, ReadsWithoutWarningsAndTellsEveryCommand) {
     testsupport::TempDir directory;
     const fs::path page = kInstallRoot / "share/man/man1/velmora.1";
@@ -61,7 +49,7 @@ TEST(ManPage, ReadsWithoutWarningsAndTellsEveryCommand) {
         Shell("groff -man -Tascii -P-cbu " + ShellQuote(page.string()), directory);
     EXPECT_NE(strShown.find("VELMORA(1)"), std::string::npos) << strShown;
     EXPECT_NE(strShown.find("velmora - writes, reads, checks"), std::string::npos) << strShown;
-    const std::vector<std::string> commands = ListedCommands(directory);
+    const std::vector<std::string> commands = tooltest::ListedCommands();
     ASSERT_GE(commands.size(), 11u);
     for (const std::string& command : commands) {
         EXPECT_NE(strShown.find("Usage: velmora " + command + " "), std::string::npos) << command;

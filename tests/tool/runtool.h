@@ -29,6 +29,20 @@ inline Outcome Velmora(std::vector<std::string> arguments) {
     return {iStatus, out.str(), err.str()};
 }
 
+// The commands that velmora --help lists under Subcommands.
+inline std::vector<std::string> ListedCommands() {
+    std::istringstream help(Velmora({"--help"}).out);
+    std::vector<std::string> commands;
+    bool bListed = false;
+    for (std::string strLine; std::getline(help, strLine);) {
+        if (bListed && strLine.rfind("  ", 0) == 0) {
+            commands.push_back(strLine.substr(2, strLine.find(' ', 2) - 2));
+        }
+        bListed = bListed || strLine == "Subcommands:";
+    }
+    return commands;
+}
+
 }  // namespace tooltest
 
 #endif  // VELMORA_TESTS_TOOL_RUNTOOL_H

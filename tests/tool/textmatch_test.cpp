@@ -128,4 +128,32 @@ TEST(LookalikeIndex, FindsWhatComparingWithEveryNameFinds) {
     EXPECT_EQ(index.Find(std::string(71, 'a')), std::string(70, 'a') + "b");
 }
 
+// A file can make any number of names share a deletion variant, or a length too long for
+// variants: a lookup compares a text with a bounded number of them, however many there are,
+// and still finds a name that looks like it.
+TEST(LookalikeIndex, ComparesATextWithBoundedlyManyNamesThatShareAVariant) {
+    // Each name is a stem and two bytes of 0x80 to 0xFF, each text the stem and two digits: every
+    // name is two slips from every text, and none is one slip from any.
+    const std::size_t nTexts = 20;
+    auto comparisonsPerText = [nTexts](const std::string& stem, std::size_t nNames) {
+        tool::LookalikeIndex index;
+        for (std::size_t i = 0; i < nNames; ++i) {
+            index.Add(stem + static_cast<char>(0x80 + i / 128) + static_cast<char>(0x80 + i % 128));
+        }
+        for (std::size_t i = 0; i < nTexts; ++i) {
+            const std::string strText =
+                stem + static_cast<char>('0' + i / 10) + static_cast<char>('0' + i % 10);
+            const std::string strFound = index.Find(strText);
+            EXPECT_TRUE(tool::LooksLike(strText, strFound)) << strText;
+        }
+        return index.Comparisons() / nTexts;
+    };
+    for (const std::string& stem : {std::string("abcdefgh"), std::string(68, 'a')}) {
+        SCOPED_TRACE(stem.size());
+        const std::size_t nFew = comparisonsPerText(stem, 2000);
+        EXPECT_EQ(comparisonsPerText(stem, 8000), nFew);
+        EXPECT_LT(nFew, 2000u);
+    }
+}
+
 }  // namespace

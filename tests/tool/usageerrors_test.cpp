@@ -2,7 +2,6 @@
 // command), with status 2; velmora help [COMMAND] prints what velmora [COMMAND] --help does.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,22 +10,9 @@
 
 namespace {
 
+using tooltest::ListedCommands;
 using tooltest::Outcome;
 using tooltest::Velmora;
-
-// The commands that velmora --help lists under Subcommands.
-std::vector<std::string> ListedCommands() {
-    std::istringstream help(Velmora({"--help"}).out);
-    std::vector<std::string> commands;
-    bool bListed = false;
-    for (std::string strLine; std::getline(help, strLine);) {
-        if (bListed && strLine.rfind("  ", 0) == 0) {
-            commands.push_back(strLine.substr(2, strLine.find(' ', 2) - 2));
-        }
-        bListed = bListed || strLine == "Subcommands:";
-    }
-    return commands;
-}
 
 TEST(UsageErrors, EveryParserComplaintStartsWithTheToolsName) {
     struct Case {

@@ -43,7 +43,7 @@ bool FindServedLink(const std::string& storedKey, const SettingsCheck& check, st
         for (const format::LinkKind& builtIn : format::kLinkKinds) {
             kind = strLinkKey == builtIn.key ? &builtIn : kind;
         }
-        if (kind == nullptr && check.CustomKeys().count(strLinkKey) == 0) {
+        if (kind == nullptr && !check.IsCustomKey(strLinkKey)) {
             continue;
         }
         *language = strLanguage;
@@ -60,7 +60,7 @@ void CheckAgentKey(const std::string& language, const std::string& key, const st
                    const JsonNode& entry, SettingsCheck* check) {
     const std::vector<std::string>& builtIn = BuiltInLinkKeys();
     if (std::find(builtIn.begin(), builtIn.end(), key) != builtIn.end() ||
-        check->CustomKeys().count(key) != 0) {
+        check->IsCustomKey(key)) {
         return;
     }
     const std::size_t offset = entry.FindMember(format::kKey)->value.offset;
@@ -155,7 +155,7 @@ void CheckAgent(const JsonNode& root, SettingsCheck* check) {
     if (languages == nullptr) {
         return;
     }
-    std::map<std::string, std::size_t> firstByKey;
+    NameOffsets lastByKey;
     std::map<std::string, LanguageOverrides> byLanguage;
     for (const JsonMember& member : languages->members) {
         const std::string strLanguage = check->LanguageOfMember(member);
@@ -179,7 +179,7 @@ void CheckAgent(const JsonNode& root, SettingsCheck* check) {
             CheckOverride(strAddress, *entry.FindMember(format::kAddress), check);
             const std::string strStoredKey = format::OverrideKey(strLanguage, strKey);
             check->NoteRepeat(
-                &firstByKey, strStoredKey, entry.offset, "override " + Quote(strStoredKey),
+                &lastByKey, strStoredKey, entry.offset, "override " + Quote(strStoredKey),
                 "the library keeps the override " +
                     Quote(check->Library().GetAgentAddress(strLookupLanguage, strKey)));
             overrides.entries.emplace_back(strKey, strAddress);

@@ -1,5 +1,7 @@
 #include "check_context.h"
 
+#include <string_view>
+
 #include "lcidsearch.h"
 #include "linknames.h"
 #include "public/settingsformat.h"
@@ -39,22 +41,27 @@ std::string SettingsCheck::At(std::size_t offset) const {
 }
 
 void SettingsCheck::AddCustomKey(const std::string& key) {
-    const auto inserted = m_customKeys.insert(key);
-    if (inserted.second) {
-        m_customKeyOrder.push_back(&*inserted.first);
-        m_keyHints.clear();
+    if (IsCustomKey(key)) {
+        return;
+    }
+    m_customKeys.Set(key, true);
+    m_customKeyOrder.push_back(key);
+    if (!m_keyHints.Empty()) {
+        m_keyHints = TextMap<TextSpan>();
     }
 }
 
-const std::string& SettingsCheck::KeyLookalike(const std::string& key) {
-    const auto known = m_keyHints.find(key);
-    if (known != m_keyHints.end()) {
-        return known->second;
+std::string SettingsCheck::KeyLookalike(const std::string& key) {
+    std::string_view known;
+    if (m_keyHints.FindText(key, &known)) {
+        return std::string(known);
     }
     for (; m_indexedKeys < m_customKeyOrder.size(); ++m_indexedKeys) {
-        m_keyLookalikes.Add(*m_customKeyOrder[m_indexedKeys]);
+        m_keyLookalikes.Add(m_customKeyOrder[m_indexedKeys]);
     }
-    return m_keyHints.emplace(key, m_keyLookalikes.Find(key)).first->second;
+    std::string strLookalike = m_keyLookalikes.Find(key);
+    m_keyHints.SetText(key, strLookalike);
+    return strLookalike;
 }
 
 const JsonNode* SettingsCheck::Section(const JsonNode& root, const SectionRules& rules) {
@@ -79,15 +86,15 @@ void SettingsCheck::CheckCut(const std::string& text, std::size_t offset, const 
     }
 }
 
-void SettingsCheck::NoteRepeat(std::map<std::string, std::size_t>* firstOffsets,
-                               const std::string& name, std::size_t offset, const std::string& what,
+void SettingsCheck::NoteRepeat(NameOffsets* lastOffsets, const std::string& name,
+                               std::size_t offset, const std::string& what,
                                const std::string& outcome) {
-    const auto inserted = firstOffsets->emplace(name, offset);
-    if (!inserted.second) {
-        Report(rule::kRepeatedEntry, inserted.first->second,
+    const std::size_t* last = lastOffsets->Find(name);
+    if (last != nullptr) {
+        Report(rule::kRepeatedEntry, *last,
                "repeated " + what + ", again at " + At(offset) + ": " + outcome);
-        inserted.first->second = offset;
     }
+    lastOffsets->Set(name, offset);
 }
 
 void SettingsCheck::CheckLanguageName(const std::string& language, std::size_t offset,
@@ -108,10 +115,10 @@ void SettingsCheck::CheckLanguageName(const std::string& language, std::size_t o
     Report(rule::kLanguageNameUnknown, offset, strMessage);
 }
 
-const std::string& SettingsCheck::LanguageHint(const std::string& language) {
-    const auto known = m_languageHints.find(language);
-    if (known != m_languageHints.end()) {
-        return known->second;
+std::string SettingsCheck::LanguageHint(const std::string& language) {
+    std::string_view known;
+    if (m_languageHints.FindText(language, &known)) {
+        return std::string(known);
     }
     using From = LanguageSuggestion::From;
     const LanguageSuggestion suggestion = SuggestLanguageName(language);
@@ -138,7 +145,8 @@ const std::string& SettingsCheck::LanguageHint(const std::string& language) {
             strHint = " (names are English, as `velmora languages` lists them)";
             break;
     }
-    return m_languageHints.emplace(language, std::move(strHint)).first->second;
+    m_languageHints.SetText(language, strHint);
+    return strHint;
 }
 
 void SettingsCheck::CheckSelectable(const std::string& language, std::size_t offset) {
@@ -147,13 +155,14 @@ void SettingsCheck::CheckSelectable(const std::string& language, std::size_t off
         return;
     }
     // Asking the library copies the settings, so each language is asked once.
-    auto known = m_refused.find(language);
-    if (known == m_refused.end()) {
-        const bool bRefused =
-            FindSelection(m_config, language).way == LanguageSelection::Way::Refused;
-        known = m_refused.emplace(language, bRefused).first;
+    const bool* known = m_refused.Find(language);
+    const bool bRefused =
+        known != nullptr ? *known
+                         : FindSelection(m_config, language).way == LanguageSelection::Way::Refused;
+    if (known == nullptr) {
+        m_refused.Set(language, bRefused);
     }
-    if (known->second) {
+    if (bRefused) {
         Report(rule::kLanguageUnselectable, offset,
                "SetLanguage refuses " + Quote(language) +
                    ", which has no product id: no host selects it, so the library never uses "

@@ -6,17 +6,15 @@
 #define VELMORA_TOOL_CHECK_CONTEXT_H
 
 #include <cstddef>
-#include <map>
 #include <optional>
-#include <set>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "check_findings.h"
 #include "jsondocument.h"
 #include "public/agentconfig.h"
+#include "public/textmap.h"
 #include "textmatch.h"
 
 namespace tool {
@@ -47,6 +45,11 @@ struct SettingsFacts {
     bool idsPerLanguage = false;  // the product ids are an object
 };
 
+// Where each name of a section was last seen, for the findings of repeated names. Hashed
+// under the library's keyed hash: a section of many names costs each about the same, and no
+// file can choose names that collide.
+using NameOffsets = TextMap<std::size_t>;
+
 class SettingsCheck {
 public:
     // config holds what the library stored from the text whose positions are given.
@@ -63,11 +66,13 @@ public:
     std::string At(std::size_t offset) const;
 
     SettingsFacts& Facts() { return m_facts; }
-    const std::set<std::string>& CustomKeys() const { return m_customKeys; }
+    // The keys of the custom links, first seen first.
+    const std::vector<std::string>& CustomKeys() const { return m_customKeyOrder; }
+    bool IsCustomKey(const std::string& key) const { return m_customKeys.Find(key) != nullptr; }
     void AddCustomKey(const std::string& key);
     // The built-in or custom key that key looks like; empty when none. Found once per key
     // while the custom keys stay as they are.
-    const std::string& KeyLookalike(const std::string& key);
+    std::string KeyLookalike(const std::string& key);
 
     // The section's value when it has the type the library reads; null otherwise, after the
     // finding for a missing or mistyped section.
@@ -75,8 +80,8 @@ public:
     // A text that "\u0000" cuts short; what names it.
     void CheckCut(const std::string& text, std::size_t offset, const std::string& what);
     // A name seen again: the finding goes at the earlier place and names this one.
-    void NoteRepeat(std::map<std::string, std::size_t>* firstOffsets, const std::string& name,
-                    std::size_t offset, const std::string& what, const std::string& outcome);
+    void NoteRepeat(NameOffsets* lastOffsets, const std::string& name, std::size_t offset,
+                    const std::string& what, const std::string& outcome);
     // A language name that Windows reports for no LCID; baseAllowed where the fallback counts.
     void CheckLanguageName(const std::string& language, std::size_t offset, bool baseAllowed);
     // Settings of a language that no host can select, because it has no product id.
@@ -94,19 +99,20 @@ private:
     const AgentConfig& m_config;
     CheckFindings* m_findings;
     SettingsFacts m_facts;
-    std::set<std::string> m_customKeys;
+    // The lookups below are hashed, as a file may hold many thousands of names.
+    TextMap<bool> m_customKeys;
+    std::vector<std::string> m_customKeyOrder;
     // The built-in keys, then the custom keys in document order: made at the first key that
     // wants a hint, as most settings have none.
     LookalikeIndex m_keyLookalikes;
-    std::vector<const std::string*> m_customKeyOrder;  // the custom keys, first seen first
-    std::size_t m_indexedKeys = 0;                     // of them, those in m_keyLookalikes
-    std::unordered_map<std::string, std::string> m_keyHints;
+    std::size_t m_indexedKeys = 0;  // of the custom keys, those in m_keyLookalikes
+    TextMap<TextSpan> m_keyHints;
     // What an unknown language name was likely meant as, found once per name, so that the
     // check of a file stays linear in its size.
-    const std::string& LanguageHint(const std::string& language);
+    std::string LanguageHint(const std::string& language);
 
-    std::map<std::string, bool> m_refused;  // whether SetLanguage refuses a language
-    std::map<std::string, std::string> m_languageHints;
+    TextMap<bool> m_refused;  // whether SetLanguage refuses a language
+    TextMap<TextSpan> m_languageHints;
 };
 
 }  // namespace tool

@@ -16,7 +16,7 @@ void CheckCustoms(const JsonNode& root, SettingsCheck* check) {
     if (links == nullptr) {
         return;
     }
-    std::map<std::string, std::size_t> firstByKey;
+    NameOffsets lastByKey;
     for (const JsonNode& entry : links->elements) {
         std::string strKey;
         std::string strParameter;
@@ -25,7 +25,7 @@ void CheckCustoms(const JsonNode& root, SettingsCheck* check) {
         }
         check->AddCustomKey(strKey);
         check->NoteRepeat(
-            &firstByKey, strKey, entry.offset, "custom link " + Quote(strKey),
+            &lastByKey, strKey, entry.offset, "custom link " + Quote(strKey),
             "the library uses the parameter " + Quote(check->Library().GetCustomParameter(strKey)));
     }
 }

@@ -15,7 +15,12 @@ void CheckFindings::Add(const char* rule, std::size_t offset, std::string messag
     // A message made by joining texts keeps up to twice its length; a report of many
     // findings keeps each one to the end.
     message.shrink_to_fit();
-    m_pending.push_back({offset, rule, std::move(message), std::move(fix)});
+    std::size_t nFix = kNoFix;
+    if (fix) {
+        nFix = m_fixes.size();
+        m_fixes.push_back(std::move(*fix));
+    }
+    m_pending.push_back({offset, rule, std::move(message), nFix});
 }
 
 std::vector<Finding> CheckFindings::Locate(const std::string& text,
@@ -33,11 +38,15 @@ std::vector<Finding> CheckFindings::Locate(const std::string& text,
     for (const auto& entry : order) {
         Pending& item = m_pending[entry.second];
         const TextPosition position = positions.Of(item.offset);
+        std::optional<Fix> fix;
+        if (item.fix != kNoFix) {
+            fix = std::move(m_fixes[item.fix]);
+        }
         findings.push_back({position.line, position.column, SeverityOf(item.rule), item.rule,
-                            std::move(item.message), ExcerptAt(text, item.offset),
-                            std::move(item.fix)});
+                            std::move(item.message), ExcerptAt(text, item.offset), std::move(fix)});
     }
     m_pending.clear();
+    m_fixes.clear();
     return findings;
 }
 

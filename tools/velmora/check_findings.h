@@ -28,15 +28,19 @@ public:
     std::vector<Finding> Locate(const std::string& text, const TextPositions& positions);
 
 private:
+    static constexpr std::size_t kNoFix = static_cast<std::size_t>(-1);
+    // Few findings have a fix, so theirs are kept apart: a file of many findings then keeps
+    // less than half the bytes for them.
     struct Pending {
         std::size_t offset;
         const char* rule;
         std::string message;
-        std::optional<Fix> fix;
+        std::size_t fix;  // its index in m_fixes, or kNoFix
     };
 
     CheckDepth m_depth;
     std::vector<Pending> m_pending;
+    std::vector<Fix> m_fixes;
 };
 
 }  // namespace tool

@@ -15,11 +15,11 @@ void CheckHomeForShow(const JsonNode& root, SettingsCheck* check) {
     if (texts == nullptr) {
         return;
     }
-    std::map<std::string, std::size_t> firstByName;
+    NameOffsets lastByName;
     for (const JsonMember& member : texts->members) {
         const std::string strLanguage = check->LanguageOfMember(member);
         const std::string strUsed = check->Library().GetHomeForShowByLanguage(strLanguage);
-        check->NoteRepeat(&firstByName, strLanguage, member.nameOffset,
+        check->NoteRepeat(&lastByName, strLanguage, member.nameOffset,
                           "language " + Quote(strLanguage),
                           "the library uses the text " + Quote(strUsed));
         if (!member.value.IsString()) {

@@ -37,7 +37,7 @@ void CheckProductIds(const JsonNode& root, SettingsCheck* check) {
         return;
     }
     check->Facts().idsPerLanguage = true;
-    std::map<std::string, std::size_t> firstByName;
+    NameOffsets lastByName;
     for (const JsonMember& member : value.members) {
         check->CheckCut(member.name, member.nameOffset, "language name");
         const std::string strLanguage = LibraryText(member.name);
@@ -50,7 +50,7 @@ void CheckProductIds(const JsonNode& root, SettingsCheck* check) {
             check->CheckLanguageName(strLanguage, member.nameOffset, false);
         }
         const int iUsed = check->Library().GetProductIdByLanguage(strLanguage);
-        check->NoteRepeat(&firstByName, strLanguage, member.nameOffset,
+        check->NoteRepeat(&lastByName, strLanguage, member.nameOffset,
                           "language " + Quote(strLanguage),
                           "the library uses product id " + std::to_string(iUsed));
         if (!member.value.isInt32) {

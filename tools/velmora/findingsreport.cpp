@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <string_view>
 
 #include "crypto/sha1.h"
 #include "jsondocument.h"
@@ -95,7 +96,7 @@ void WriteRules(JsonWriter* writer) {
 
 // The length of the UTF-8 sequence at text[at], or 0 when none starts there; *codePoint is
 // what it encodes.
-std::size_t Utf8SequenceAt(const std::string& text, std::size_t at, unsigned* codePoint) {
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t at, unsigned* codePoint) {
     const unsigned char lead = static_cast<unsigned char>(text[at]);
     std::size_t nLength = lead < 0x80                    ? 1
                           : lead >= 0xC2 && lead <= 0xDF ? 2
@@ -129,13 +130,66 @@ bool IsUnsafeCodePoint(unsigned codePoint) {
            (codePoint >= 0x2066 && codePoint <= 0x2069) || codePoint == 0xFEFF;
 }
 
-// How many columns a terminal gives text that TerminalSafe made: one for each character.
-std::size_t Columns(const std::string& safeText) {
+// Appends text as TerminalSafe shows it to *out, when there is one; returns the columns a
+// terminal gives it: one for each character. The bytes shown unchanged go in runs, as a
+// report is mostly such bytes.
+std::size_t AppendTerminalSafe(std::string_view text, std::string* out) {
     std::size_t nColumns = 0;
-    for (const char ch : safeText) {
-        nColumns += (static_cast<unsigned char>(ch) & 0xC0) != 0x80 ? 1 : 0;
+    std::size_t runStart = 0;
+    std::size_t at = 0;
+    auto endRun = [&](std::size_t runEnd) {
+        if (out != nullptr) {
+            out->append(text.data() + runStart, runEnd - runStart);
+        }
+    };
+    while (at < text.size()) {
+        unsigned codePoint = 0;
+        const std::size_t nLength = Utf8SequenceAt(text, at, &codePoint);
+        if (nLength != 0 && !IsUnsafeCodePoint(codePoint)) {
+            nColumns += 1;
+            at += nLength;
+            continue;
+        }
+        endRun(at);
+        char szEscape[16];
+        const int nEscape = nLength == 0 || codePoint < 0x80
+                                ? std::snprintf(szEscape, sizeof szEscape, "\\x%02X",
+                                                static_cast<unsigned char>(text[at]))
+                                : std::snprintf(szEscape, sizeof szEscape, "\\u{%04X}", codePoint);
+        if (out != nullptr) {
+            out->append(szEscape, static_cast<std::size_t>(nEscape));
+        }
+        nColumns += static_cast<std::size_t>(nEscape);
+        at += nLength == 0 ? 1 : nLength;
+        runStart = at;
     }
+    endRun(at);
     return nColumns;
+}
+
+// The excerpt's two lines as FormatExcerpt makes them, appended to *out.
+void AppendExcerpt(const SourceExcerpt& excerpt, bool colour, std::string* out) {
+    constexpr std::string_view kMore = "...";
+    const std::size_t nBefore = excerpt.cutBefore ? kMore.size() : 0;
+    out->append(kMore.data(), nBefore);
+    AppendTerminalSafe(excerpt.text, out);
+    if (excerpt.cutAfter) {
+        out->append(kMore.data(), kMore.size());
+    }
+    *out += '\n';
+    // The text before the caret is escaped on its own, as a character it cuts is shown.
+    const std::size_t nIndent =
+        nBefore +
+        AppendTerminalSafe(std::string_view(excerpt.text).substr(0, excerpt.caret), nullptr);
+    out->append(nIndent, ' ');
+    if (colour) {
+        *out += kGreen;
+    }
+    *out += '^';
+    if (colour) {
+        *out += kReset;
+    }
+    *out += '\n';
 }
 
 std::string Count(std::size_t n, const char* noun) {
@@ -240,36 +294,20 @@ void WriteInvocation(JsonWriter* writer, const std::vector<std::string>& failure
 
 std::string TerminalSafe(const std::string& text) {
     std::string strSafe;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        unsigned codePoint = 0;
-        const std::size_t nLength = Utf8SequenceAt(text, at, &codePoint);
-        char szEscape[16];
-        if (nLength == 0 || (codePoint < 0x80 && IsUnsafeCodePoint(codePoint))) {
-            std::snprintf(szEscape, sizeof szEscape, "\\x%02X",
-                          static_cast<unsigned char>(text[at]));
-            strSafe += szEscape;
-            at += 1;
-            continue;
-        }
-        if (IsUnsafeCodePoint(codePoint)) {
-            std::snprintf(szEscape, sizeof szEscape, "\\u{%04X}", codePoint);
-            strSafe += szEscape;
-        } else {
-            strSafe.append(text, at, nLength);
-        }
-        at += nLength;
-    }
+    strSafe.reserve(text.size());
+    AppendTerminalSafe(text, &strSafe);
     return strSafe;
 }
 
 std::string TerminalSafeDocument(const std::string& text) {
     std::string strSafe;
+    strSafe.reserve(text.size());
+    const std::string_view view = text;
     std::size_t at = 0;
     while (at <= text.size()) {
         const std::size_t posBreak = text.find_first_of("\n\t", at);
         const std::size_t posEnd = posBreak == std::string::npos ? text.size() : posBreak;
-        strSafe += TerminalSafe(text.substr(at, posEnd - at));
+        AppendTerminalSafe(view.substr(at, posEnd - at), &strSafe);
         if (posBreak == std::string::npos) {
             break;
         }
@@ -284,22 +322,14 @@ std::string ForStandardOutput(const std::string& text) {
 }
 
 std::string FormatExcerpt(const SourceExcerpt& excerpt, bool colour) {
-    const char* szMore = "...";
-    const std::string strBefore = excerpt.cutBefore ? szMore : "";
-    const std::string strLine =
-        strBefore + TerminalSafe(excerpt.text) + (excerpt.cutAfter ? szMore : "");
-    const std::size_t nIndent =
-        Columns(strBefore) + Columns(TerminalSafe(excerpt.text.substr(0, excerpt.caret)));
-    return strLine + "\n" + std::string(nIndent, ' ') + (colour ? kGreen : "") + "^" +
-           (colour ? kReset : "") + "\n";
+    std::string strExcerpt;
+    AppendExcerpt(excerpt, colour, &strExcerpt);
+    return strExcerpt;
 }
 
 std::string FormatFindings(const std::string& fileName, const std::vector<Finding>& findings,
                            const TextStyle& style) {
     const std::string strName = TerminalSafe(fileName);
-    auto paint = [&style](const char* colour, const std::string& text) {
-        return style.colour ? colour + text + kReset : text;
-    };
     // Each finding takes about its message and its line twice (the line, then the caret's);
     // room for that spares the copies of a report that grows by doubling.
     std::size_t nEstimate = strName.size() + 64;
@@ -308,17 +338,44 @@ std::string FormatFindings(const std::string& fileName, const std::vector<Findin
     }
     std::string strReport;
     strReport.reserve(nEstimate);
+    // Each piece is appended where it goes: a report of many findings makes no text of its
+    // own for any of them.
+    auto startPaint = [&style, &strReport](const char* colour) {
+        if (style.colour) {
+            strReport += colour;
+        }
+    };
+    auto endPaint = [&style, &strReport]() {
+        if (style.colour) {
+            strReport += kReset;
+        }
+    };
     std::size_t nErrors = 0;
     std::size_t nWarnings = 0;
     for (const Finding& finding : findings) {
         const bool isError = finding.severity == Severity::Error;
         (isError ? nErrors : nWarnings) += 1;
-        strReport +=
-            paint(kBold, strName + ":" + std::to_string(finding.line) + ":" +
-                             std::to_string(finding.column) + ":") +
-            " " + paint(isError ? kRed : kMagenta, std::string(LevelName(finding.severity)) + ":") +
-            " " + paint(kBold, TerminalSafe(finding.message)) + " [" + finding.rule + "]\n";
-        strReport += FormatExcerpt(finding.source, style.colour);
+        startPaint(kBold);
+        strReport += strName;
+        strReport += ':';
+        strReport += std::to_string(finding.line);
+        strReport += ':';
+        strReport += std::to_string(finding.column);
+        strReport += ':';
+        endPaint();
+        strReport += ' ';
+        startPaint(isError ? kRed : kMagenta);
+        strReport += LevelName(finding.severity);
+        strReport += ':';
+        endPaint();
+        strReport += ' ';
+        startPaint(kBold);
+        AppendTerminalSafe(finding.message, &strReport);
+        endPaint();
+        strReport += " [";
+        strReport += finding.rule;
+        strReport += "]\n";
+        AppendExcerpt(finding.source, style.colour, &strReport);
     }
     strReport += strName + ": " +
                  (findings.empty() ? std::string("no findings")

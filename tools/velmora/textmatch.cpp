@@ -108,6 +108,11 @@ namespace {
 // directly with the texts of about their length.
 constexpr std::size_t kMaxIndexedLength = 64;
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+// A text is compared with at most this many of the names that share one of its variants, or,
+// for a long text, of the names of one length near its own: a file can make any number of
+// names share one, and every lookup would compare with them all. Names as people number them
+// share far fewer: those of 37,400 custom links Forum000000, Forum000001 and so on, 632 at most.
+constexpr std::size_t kMostPerBucket = 1024;
 
 std::uint32_t FinishHash(std::uint64_t hash, std::size_t length) {
     // SplitMix64's finaliser: every bit of the polynomial hash and the length reaches the top.
@@ -228,7 +233,8 @@ void LookalikeIndex::VariantTable::Collect(const std::vector<std::uint32_t>& has
         return;
     }
     for (const std::uint32_t hash : hashes) {
-        for (std::uint32_t at = m_slots[SlotOf(hash)].last; at != kNone; at = m_postings[at].next) {
+        std::uint32_t at = m_slots[SlotOf(hash)].last;
+        for (std::size_t n = 0; at != kNone && n < kMostPerBucket; at = m_postings[at].next, ++n) {
             spellings->push_back(m_postings[at].spelling);
         }
     }
@@ -248,6 +254,7 @@ void LookalikeIndex::Consider(const std::string& text, std::vector<std::uint32_t
         const std::size_t order = bFirstIsText ? spelling.secondOrder : spelling.firstOrder;
         const std::size_t nTolerance = ToleranceFor(name);
         const std::size_t nSlips = BoundedDistance(text, name, nTolerance);
+        ++m_comparisons;
         if (nSlips <= nTolerance && (closest->name == nullptr || nSlips < closest->slips ||
                                      (nSlips == closest->slips && order < closest->order))) {
             *closest = {&name, nSlips, order};
@@ -290,7 +297,10 @@ std::string LookalikeIndex::Find(const std::string& text) const {
     for (std::size_t length = nShortest; length <= strLower.size() + kMostSlips; ++length) {
         const auto found = m_unindexed.find(length);
         if (found != m_unindexed.end()) {
-            spellings.insert(spellings.end(), found->second.begin(), found->second.end());
+            const std::vector<std::uint32_t>& ofLength = found->second;
+            spellings.insert(spellings.end(), ofLength.begin(),
+                             ofLength.begin() + static_cast<std::ptrdiff_t>(
+                                                    std::min(ofLength.size(), kMostPerBucket)));
         }
     }
     if (strLower.size() > kMaxIndexedLength + kMostSlips) {

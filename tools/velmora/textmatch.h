@@ -28,6 +28,8 @@ public:
     // Names are taken in order, as FindLookalike takes them.
     void Add(const std::string& name);
     std::string Find(const std::string& text) const;
+    // How many names the lookups so far have compared a text with: the work they did.
+    std::size_t Comparisons() const { return m_comparisons; }
 
 private:
     // The names of one lower-case spelling: the first, which the text looks most like unless it
@@ -82,6 +84,7 @@ private:
     // How many spellings there are of each length, so that a text of a length no name comes
     // near costs no look-up.
     std::vector<std::size_t> m_byLength;
+    mutable std::size_t m_comparisons = 0;
 };
 
 }  // namespace tool
