@@ -5,6 +5,7 @@
 // 1MiB and 4MiB, 1MiB and 256MiB, or 10k and 40k findings.
 #define OPENSSL_SUPPRESS_DEPRECATED  // AES_set_*_key: OpenSSL's own key setup, without EVP
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <openssl/aes.h>
 #include <openssl/evp.h>
 
@@ -650,6 +651,13 @@ void CheckFileGrowth(benchmark::State& state, std::size_t nBytes) {
         return;
     }
     for (auto _ : state) {
+        // Each check starts, as the tool's one check a run does, with memory the process has
+        // yet to touch: what the last one freed goes back to the system. Else the smaller file
+        // would check in memory faulted in by the iterations before it, while the larger one's
+        // blocks, mapped and unmapped whole, are new every time.
+        state.PauseTiming();
+        malloc_trim(0);
+        state.ResumeTiming();
         const tool::CheckResult result = tool::CheckFile(strSettings);
         std::string strReport = tool::FormatFindings("settings.json", result.findings);
         benchmark::DoNotOptimize(strReport.data());
